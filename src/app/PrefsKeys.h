@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+
+// Every section and key of the preference files, defined once.
+struct SettingKey {
+    QString section;
+    QString key;
+};
+
+namespace prefs {
+inline const QString kFileName = QStringLiteral("Prefs.ini");
+
+inline const QString kSectionSettings = QStringLiteral("Einstellungen");
+inline const SettingKey kCurrentWorkspace{kSectionSettings, QStringLiteral("AktuelleGruppe")};
+inline const SettingKey kFontSize{kSectionSettings, QStringLiteral("Schriftgroesse")};
+inline const SettingKey kFullScreen{kSectionSettings, QStringLiteral("Groß Starten")};
+inline const SettingKey kAutoStart{kSectionSettings, QStringLiteral("AutoStart")};
+
+inline const QString kSectionServer = QStringLiteral("Server Einstellungen");
+inline const SettingKey kServerStart{kSectionServer, QStringLiteral("Server Start")};
+inline const SettingKey kServerPort{kSectionServer, QStringLiteral("Server Port")};
+inline const SettingKey kAllowedNetworks{kSectionServer, QStringLiteral("Erlaubte Netze")};
+
+// Per-device keys are the history file name + one of the suffixes below.
+inline const QString kSectionDevices = QStringLiteral("Server Gerät");
+
+inline const QString kSectionSecurity = QStringLiteral("Sicherheit");
+inline const SettingKey kServicePassword{kSectionSecurity, QStringLiteral("Service Passwort")};
+} // namespace prefs

@@ -1,0 +1,145 @@
+#include "app/SSaveIni.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Numbers.h"
+#include "platform/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
+namespace {
+constexpr QStringView kOpener = u":=\"";
+constexpr QStringView kCloser = u"\";";
+} // namespace
+
+bool CodeUnitLess::operator()(const QString& a, const QString& b) const {
+    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+}
+
+SSaveIni::SSaveIni(const QString& path) {
+    if (!path.isEmpty() && ensureFolderExists(path)) {
+        m_path = path;
+        return;
+    }
+    Prompter::current().message(QStringLiteral("Fehler: Der übergeben Pfad ist ungültig.\n") + path);
+}
+
+bool SSaveIni::ensureFolderExists(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return true; // a bare name lives in the working folder
+    const QString folder = path.left(slash);
+    if (folder.isEmpty())
+        return true; // the root folder
+    return QDir().mkpath(folder) && QFileInfo(folder).isDir();
+}
+
+bool SSaveIni::load() {
+    if (m_path.isEmpty())
+        return false;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    loadFromBytes(file.readAll());
+    return true;
+}
+
+void SSaveIni::loadFromBytes(const QByteArray& bytes) {
+    const QString text = QString::fromUtf8(bytes);
+    QString section;
+    QString pending;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.startsWith(QChar(0xFEFF)))
+            line = line.mid(1);
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']') && trimmed.size() >= 2) {
+            section = trimmed.mid(1, trimmed.size() - 2).trimmed().toString();
+            pending.clear();
+            continue;
+        }
+        pending += u'\n';
+        pending += line;
+        if (line.size() < 2 || !line.contains(kCloser))
+            continue;
+        const QString taken = pending.trimmed();
+        pending.clear();
+        if (taken.isEmpty() || taken.startsWith(u'/'))
+            continue;
+        const qsizetype opener = taken.indexOf(kOpener);
+        if (opener < 0)
+            continue;
+        const qsizetype valueStart = opener + kOpener.size();
+        const qsizetype valueLength = std::max<qsizetype>(0, taken.size() - 2 - valueStart);
+        m_sections[section][taken.left(opener).trimmed()] = taken.mid(valueStart, valueLength).trimmed();
+    }
+    // A pending text without its closer is dropped.
+}
+
+QByteArray SSaveIni::toBytes() const {
+    QString text;
+    for (const auto& [name, keys] : m_sections) {
+        text += u'[';
+        text += name;
+        text += QStringLiteral("]\n");
+        for (const auto& [key, value] : keys) {
+            text += key;
+            text += kOpener;
+            text += value;
+            text += kCloser;
+            text += u'\n';
+        }
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+bool SSaveIni::save() const {
+    if (m_path.isEmpty())
+        return false;
+    return atomicfile::write(m_path, toBytes());
+}
+
+bool SSaveIni::setValue(const QString& section, const QString& key, const QString& value, bool saveNow) {
+    m_sections[section.trimmed()][key.trimmed()] = value.trimmed();
+    return saveNow ? save() : true;
+}
+
+bool SSaveIni::setIntValue(const QString& section, const QString& key, int number, bool saveNow) {
+    return setValue(section, key, QString::number(number), saveNow);
+}
+
+bool SSaveIni::getValue(const QString& section, const QString& key, QString& value) const {
+    const auto s = m_sections.find(section);
+    if (s == m_sections.end())
+        return false;
+    const auto k = s->second.find(key);
+    if (k == s->second.end())
+        return false;
+    value = k->second;
+    return true;
+}
+
+bool SSaveIni::getIntValue(const QString& section, const QString& key, int& number) const {
+    QString text;
+    if (!getValue(section, key, text))
+        return false;
+    number = numbers::readWhole(text);
+    return true;
+}
+
+QString SSaveIni::keyNameAt(const QString& section, int index) const {
+    if (index < 0)
+        return {};
+    if (section == u"*") {
+        for (const auto& [name, keys] : m_sections) {
+            if (index < static_cast<int>(keys.size()))
+                return std::next(keys.begin(), index)->first;
+            index -= static_cast<int>(keys.size());
+        }
+        return {};
+    }
+    const auto s = m_sections.find(section);
+    if (s == m_sections.end() || index >= static_cast<int>(s->second.size()))
+        return {};
+    return std::next(s->second.begin(), index)->first;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QDateTime>
+
+// Local time as the program sees it; tests install a clock of their own.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+
+    static const Clock& current();
+    // Not owned; nullptr restores the system clock.
+    static void install(const Clock* clock);
+};
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(QDateTime time) : m_time(std::move(time)) {}
+    QDateTime now() const override { return m_time; }
+    void set(const QDateTime& time) { m_time = time; }
+    void advanceSeconds(qint64 seconds) { m_time = m_time.addSecs(seconds); }
+
+private:
+    QDateTime m_time;
+};

@@ -1,0 +1,73 @@
+#include "recipes/Catalogue.h"
+
+#include "platform/Folders.h"
+#include "platform/Paths.h"
+#include "recipes/RecipeFile.h"
+
+QString foldAsciiUpper(const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(c.unicode() - ('a' - 'A'));
+    return folded;
+}
+
+Catalogue::Catalogue() { m_entries.emplace_back(); }
+
+QString Catalogue::recipeFolder(const QString& programFolder, const QString& workspace) {
+    return paths::withTrailingSlash(paths::join(paths::join(programFolder, kRecipesFolderName), workspace));
+}
+
+void Catalogue::build(const QString& recipeFolder) {
+    m_entries.clear();
+    m_shownNames.clear();
+    m_foldedNames.clear();
+    m_entries.emplace_back();
+    appendFolder(paths::withTrailingSlash(paths::join(recipeFolder, kBaseFolderName)));
+    appendFolder(paths::withTrailingSlash(recipeFolder));
+}
+
+void Catalogue::appendFolder(const QString& folder) {
+    for (const folders::Entry& entry : folders::list(folder)) {
+        if (entry.isFolder || !entry.name.endsWith(recipefile::kExtension))
+            continue;
+        RezeptNamen recipe{entry.name.chopped(recipefile::kExtension.size()), folder + entry.name};
+        QString shown = recipe.name;
+        shown.replace(QStringLiteral("#$"), QStringLiteral(" "));
+        m_foldedNames.push_back(foldAsciiUpper(shown));
+        m_shownNames.push_back(std::move(shown));
+        m_entries.push_back(std::move(recipe));
+    }
+}
+
+int Catalogue::findRecipe(const QString& name) const {
+    for (int i = size() - 1; i >= 1; --i)
+        if (m_entries[static_cast<std::size_t>(i)].name == name)
+            return i;
+    return 0;
+}
+
+QStringList Catalogue::names() const {
+    QStringList list;
+    list.reserve(recipeCount());
+    for (int i = 1; i < size(); ++i)
+        list.append(at(i).name);
+    return list;
+}
+
+QStringList Catalogue::filter(const QString& typed) const {
+    const QString folded = foldAsciiUpper(typed);
+    QStringList list;
+    for (std::size_t i = 0; i < m_foldedNames.size(); ++i)
+        if (m_foldedNames[i].contains(folded))
+            list.append(m_shownNames[i]);
+    return list;
+}
+
+QString Catalogue::title(int recipeCount, const QString& workspace) {
+    return QStringLiteral("Rezepte: %1 in %2").arg(recipeCount).arg(workspace);
+}
+
+QString Catalogue::filteredTitle(int recipeCount, int shown, const QString& workspace) {
+    return QStringLiteral("Rezepte: %1 davon gefiltert %2 in %3").arg(recipeCount).arg(shown).arg(workspace);
+}

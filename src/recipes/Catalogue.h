@@ -1,0 +1,46 @@
+#pragma once
+#include "recipes/RecipeRecords.h"
+
+#include <QStringList>
+#include <vector>
+
+// The recipes of one workspace: entry 0 is a placeholder, then the base recipes of "Grund",
+// then the recipes of the workspace folder, each in the order the file system lists them.
+class Catalogue {
+public:
+    Catalogue();
+
+    // Folder of a workspace's recipes below the program folder, ending in "/".
+    static QString recipeFolder(const QString& programFolder, const QString& workspace);
+    static inline const QString kBaseFolderName = QStringLiteral("Grund");
+    static inline const QString kArchiveFolderName = QStringLiteral("ARCHIV");
+    static inline const QString kRecipesFolderName = QStringLiteral("KW-Rezepte");
+
+    // Rescans "Grund/" and the recipe folder; missing folders contribute nothing.
+    void build(const QString& recipeFolder);
+
+    // Last entry from 1 on whose name equals `name` exactly; 0 when there is none.
+    int findRecipe(const QString& name) const;
+
+    int size() const { return static_cast<int>(m_entries.size()); }
+    int recipeCount() const { return size() - 1; }
+    const RezeptNamen& at(int index) const { return m_entries.at(static_cast<std::size_t>(index)); }
+
+    // Names of entries 1 and up, as the chooser lists them.
+    QStringList names() const;
+    // Names that contain the typed text (ASCII letters folded), with "#$" shown as a blank.
+    QStringList filter(const QString& typed) const;
+
+    static QString title(int recipeCount, const QString& workspace);
+    static QString filteredTitle(int recipeCount, int shown, const QString& workspace);
+
+private:
+    void appendFolder(const QString& folder);
+
+    std::vector<RezeptNamen> m_entries;
+    std::vector<QString> m_shownNames;  // "#$" replaced, for entries 1 and up
+    std::vector<QString> m_foldedNames; // the same, ASCII upper case
+};
+
+// Upper-cases the letters a to z only; umlauts and everything else stay as typed.
+QString foldAsciiUpper(const QString& text);

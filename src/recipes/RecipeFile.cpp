@@ -1,0 +1,210 @@
+#include "recipes/RecipeFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+#include "platform/Numbers.h"
+
+#include <QFile>
+#include <limits>
+
+namespace recipefile {
+
+bool LineReader::next(QString& line) {
+    if (atEnd())
+        return false;
+    const qsizetype start = m_pos;
+    const qsizetype newline = m_bytes.indexOf('\n', start);
+    qsizetype end = newline < 0 ? m_bytes.size() : newline;
+    qsizetype contentEnd = end;
+    if (contentEnd > start && m_bytes[contentEnd - 1] == '\r' && newline >= 0)
+        --contentEnd;
+    if (contentEnd - start > kMaxLineBytes) {
+        contentEnd = start + kMaxLineBytes;
+        m_pos = contentEnd;
+    } else {
+        m_pos = newline < 0 ? m_bytes.size() : newline + 1;
+    }
+    QByteArrayView bytes(m_bytes.constData() + start, contentEnd - start);
+    // A NUL ends the text as it did in the C string buffer.
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes = bytes.first(nul);
+    line = cp1252::decode(bytes);
+    return true;
+}
+
+namespace {
+
+bool readFile(const QString& path, QByteArray& bytes, qint64 maxBytes = -1) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
+    return true;
+}
+
+// Reads lines into `into` until one satisfies `isEnd` or the file ends.
+template <typename IsEnd>
+void readSection(LineReader& reader, QStringList& into, IsEnd isEnd, QString* endLine = nullptr) {
+    QString line;
+    while (reader.next(line)) {
+        if (isEnd(line)) {
+            if (endLine)
+                *endLine = line;
+            return;
+        }
+        into.append(line);
+    }
+}
+
+QString block(const QString& text) {
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!normalised.isEmpty() && !normalised.endsWith(u'\n'))
+        normalised += u'\n';
+    return normalised;
+}
+
+qint32 saturate(qint64 value) {
+    return static_cast<qint32>(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
+                                                  std::numeric_limits<qint32>::max()));
+}
+
+} // namespace
+
+ReadResult readRecipe(const QByteArray& bytes) {
+    ReadResult result;
+    LineReader reader(bytes);
+    QString line;
+    if (!reader.next(line) || line != kMagic) {
+        result.status = ReadResult::Status::NotRecipe;
+        return result;
+    }
+    result.status = ReadResult::Status::Ok;
+    RecipeFileData& data = result.data;
+
+    if (reader.next(line)) {
+        const qsizetype lastHash = line.lastIndexOf(u'#');
+        data.savedAt = line.mid(lastHash + 1);
+        if (lastHash > kSavedTag.size() - 1)
+            data.savedBy = line.mid(kSavedTag.size(), lastHash - kSavedTag.size());
+    }
+    if (reader.next(line))
+        data.baseRecipe = line;
+    reader.next(line); // "#Einwage#", whatever it holds
+
+    readSection(reader, data.weighingLines, [](const QString& l) { return l == kIngredientTag; });
+    QString toleranceLine;
+    readSection(reader, data.ingredientLines,
+                [](const QString& l) { return l.startsWith(kToleranceTag); }, &toleranceLine);
+    data.toleranceText = toleranceLine.mid(kToleranceTag.size());
+    reader.next(line); // "#Notiz#"
+    readSection(reader, data.notesLines, [](const QString& l) { return l == kNotesEndTag; });
+    return result;
+}
+
+ReadResult readRecipeFile(const QString& path) {
+    QByteArray bytes;
+    if (!readFile(path, bytes))
+        return {};
+    return readRecipe(bytes);
+}
+
+std::optional<RezeptEinwage> parseWeighingLine(const QString& line) {
+    if (line.isEmpty())
+        return std::nullopt;
+    const QString text = line.startsWith(u'#') ? u' ' + line : line;
+    const QList<QStringView> fields = QStringView(text).split(u'#', Qt::SkipEmptyParts);
+    RezeptEinwage weighing;
+    weighing.name = fields.value(0).toString();
+    weighing.grams = numbers::readWhole(fields.value(1));
+    weighing.tolerancePercent = numbers::readWhole(fields.value(2));
+    return weighing;
+}
+
+Rezeptur parseIngredientLine(const QString& line) {
+    Rezeptur ingredient;
+    const qsizetype hash = line.indexOf(u'#');
+    if (hash < 0) {
+        ingredient.name = line;
+        return ingredient;
+    }
+    ingredient.name = line.left(hash);
+    ingredient.weightText = line.mid(hash + 1);
+    ingredient.grams = numbers::readWhole(ingredient.weightText);
+    return ingredient;
+}
+
+void applyBaseRecipe(std::vector<Rezeptur>& derived, const RecipeFileData& base) {
+    const auto count = std::min<qsizetype>(base.ingredientLines.size(), static_cast<qsizetype>(derived.size()));
+    for (qsizetype i = 0; i < count; ++i) {
+        Rezeptur& line = derived[static_cast<std::size_t>(i)];
+        if (line.name.isEmpty())
+            continue;
+        const QString& baseLine = base.ingredientLines[i];
+        const qsizetype hash = baseLine.indexOf(u'#');
+        const int baseGrams = numbers::readWhole(QStringView(baseLine).mid(hash + 1));
+        const qint32 sum = saturate(qint64(numbers::readWhole(line.weightText)) + baseGrams);
+        line.grams = sum;
+        line.weightText = sum == 0 ? QString() : QString::number(sum);
+    }
+}
+
+QByteArray recipeBytes(const RecipeTexts& texts, const QDateTime& savedAt) {
+    QString text;
+    text += kMagic + u'\n';
+    text += kSavedTag + texts.savedBy + u'#' + savedAt.toString(kStampFormat) + u'\n';
+    text += texts.baseRecipe + u'\n';
+    text += kWeighingTag + u'\n';
+    text += block(texts.weighingText);
+    text += kIngredientTag + u'\n';
+    text += block(texts.ingredientText);
+    text += kToleranceTag + texts.toleranceText + u'\n';
+    text += kNotesTag + u'\n';
+    text += block(texts.notesText);
+    text += kNotesEndTag + u'\n';
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return cp1252::encode(text);
+}
+
+bool writeRecipeFile(const QString& path, const RecipeTexts& texts, const QDateTime& savedAt) {
+    return atomicfile::write(path, recipeBytes(texts, savedAt));
+}
+
+QString readSaveStamp(const QString& path) {
+    // Two lines of at most 1023 bytes and their line ends.
+    QByteArray bytes;
+    if (!readFile(path, bytes, 2 * (kMaxLineBytes + 2)))
+        return kFileOpenError;
+    LineReader reader(bytes);
+    QString line;
+    if (!reader.next(line) || line != kMagic)
+        return kNotRecipeError;
+    if (!reader.next(line))
+        return QString();
+    QString stamp = line.right(19);
+    stamp.remove(u' ').remove(u':').remove(u'.');
+    return stamp;
+}
+
+} // namespace recipefile
+
+std::vector<RezeptEinwage> RecipeFileData::weighings() const {
+    std::vector<RezeptEinwage> list;
+    for (const QString& line : weighingLines)
+        if (auto weighing = recipefile::parseWeighingLine(line))
+            list.push_back(std::move(*weighing));
+    return list;
+}
+
+std::vector<Rezeptur> RecipeFileData::ingredients() const {
+    std::vector<Rezeptur> list;
+    list.reserve(static_cast<std::size_t>(ingredientLines.size()));
+    for (const QString& line : ingredientLines)
+        list.push_back(recipefile::parseIngredientLine(line));
+    return list;
+}
+
+float RecipeFileData::generalTolerance() const {
+    return static_cast<float>(numbers::readDecimal(toleranceText));
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include "recipes/RecipeRecords.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <optional>
+
+class QIODevice;
+
+// The one owner of the recipe file grammar (".mlr": Windows-1252, CR LF, tagged sections).
+namespace recipefile {
+
+inline const QString kMagic = QStringLiteral("MLR");
+inline const QString kExtension = QStringLiteral(".mlr");
+inline const QString kWeighingTag = QStringLiteral("#Einwage#");
+inline const QString kIngredientTag = QStringLiteral("#Rezept#");
+inline const QString kToleranceTag = QStringLiteral("#Toleranz#");
+inline const QString kNotesTag = QStringLiteral("#Notiz#");
+inline const QString kNotesEndTag = QStringLiteral("#Notiz ende#");
+inline const QString kSavedTag = QStringLiteral("Angelegt#");
+inline const QString kStampFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss");
+
+// Longest line the reader takes in one piece; longer lines continue as the next line.
+constexpr qsizetype kMaxLineBytes = 1023;
+
+struct ReadResult {
+    enum class Status { Ok, CannotOpen, NotRecipe };
+    Status status = Status::CannotOpen;
+    RecipeFileData data;
+};
+
+ReadResult readRecipeFile(const QString& path);
+ReadResult readRecipe(const QByteArray& bytes);
+
+std::optional<RezeptEinwage> parseWeighingLine(const QString& line);
+Rezeptur parseIngredientLine(const QString& line);
+// Adds the base recipe's grams to the derived lines, pairing them by position.
+void applyBaseRecipe(std::vector<Rezeptur>& derived, const RecipeFileData& base);
+
+struct RecipeTexts {
+    QString savedBy;
+    QString baseRecipe;
+    QString weighingText;   // multi-line texts as typed, CR LF or LF
+    QString ingredientText;
+    QString toleranceText;
+    QString notesText;
+};
+QByteArray recipeBytes(const RecipeTexts& texts, const QDateTime& savedAt);
+// Written atomically; false when the file cannot be created.
+bool writeRecipeFile(const QString& path, const RecipeTexts& texts, const QDateTime& savedAt);
+
+inline const QString kFileOpenError = QStringLiteral("FILE_OPEN_ERROR");
+inline const QString kNotRecipeError = QStringLiteral("MLR_ERROR");
+// The 14-digit save stamp (yyyyMMddHHmmss), or one of the two error texts.
+QString readSaveStamp(const QString& path);
+
+// Splits file bytes into decoded lines the way the fixed 1024-byte line buffer did.
+class LineReader {
+public:
+    explicit LineReader(const QByteArray& bytes) : m_bytes(bytes) {}
+    bool next(QString& line);
+    bool atEnd() const { return m_pos >= m_bytes.size(); }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_pos = 0;
+};
+
+} // namespace recipefile
