@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for the given number of seconds (default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+bash scripts/deps.sh
+command -v clang++ >/dev/null || { sudo_cmd=""; [ "$(id -u)" -eq 0 ] || sudo_cmd=sudo; $sudo_cmd apt-get install -y -qq clang; }
+export CCACHE_BASEDIR="$PWD"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMEHLORA_CORE_ONLY=ON -DMEHLORA_BUILD_TESTS=OFF -DMEHLORA_BUILD_FUZZ=ON
+ninja -C build-fuzz fuzz_recipe_reader fuzz_settings_loader
+for target in recipe_reader settings_loader; do
+  corpus="build-fuzz/corpus-$target"
+  mkdir -p "$corpus"
+  [ "$target" = recipe_reader ] && cp examples/KW-Rezepte/*/*.mlr "$corpus/" 2>/dev/null || true
+  echo "== fuzz_$target for ${seconds}s"
+  ASAN_OPTIONS=detect_leaks=0 "build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=8192 \
+    -rss_limit_mb=4096 "$corpus" 2>&1 | tail -n 3
+done

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Mehlora, lays out the example bakery workspace next to the program and starts it there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+export CCACHE_BASEDIR="$PWD"
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DMEHLORA_BUILD_TESTS=OFF
+ninja -C build-run
+program=build-run/program
+mkdir -p "$program"
+cp build-run/mehlora "$program/"
+if [ ! -e "$program/KW-Rezepte" ]; then
+  build-run/mehlora-example "$PWD/examples" "$program"
+fi
+cd "$program"
+exec ./mehlora
