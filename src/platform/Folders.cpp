@@ -1,20 +1,36 @@
 #include "platform/Folders.h"
 
 #include <QFile>
-#include <filesystem>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace folders {
 
-std::vector<Entry> list(const QString& folder) {
-    namespace fs = std::filesystem;
-    std::vector<Entry> entries;
-    std::error_code error;
-    fs::directory_iterator it(QFile::encodeName(folder).toStdString(), error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::error_code typeError;
-        const bool isFolder = it->is_directory(typeError); // uses the cached entry type where known
-        entries.push_back({QFile::decodeName(it->path().filename().native().c_str()), isFolder});
+void forEach(const QString& folder, const std::function<void(QByteArrayView name, bool isFolder)>& visit) {
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = opendir(native.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (name == ".." || name == ".")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info {};
+            const QByteArray full = native + (native.endsWith('/') ? "" : "/") + name.toByteArray();
+            isFolder = ::stat(full.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        visit(name, isFolder);
     }
+    closedir(dir);
+}
+
+std::vector<Entry> list(const QString& folder) {
+    std::vector<Entry> entries;
+    forEach(folder, [&](QByteArrayView name, bool isFolder) {
+        entries.push_back({QFile::decodeName(name.toByteArray()), isFolder});
+    });
     return entries;
 }
 

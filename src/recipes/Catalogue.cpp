@@ -4,6 +4,8 @@
 #include "platform/Paths.h"
 #include "recipes/RecipeFile.h"
 
+#include <QStringBuilder>
+
 QString foldAsciiUpper(const QString& text) {
     QString folded = text;
     for (QChar& c : folded)
@@ -22,21 +24,32 @@ void Catalogue::build(const QString& recipeFolder) {
     m_entries.clear();
     m_shownNames.clear();
     m_foldedNames.clear();
+    m_entries.reserve(1024);
     m_entries.emplace_back();
     appendFolder(paths::withTrailingSlash(paths::join(recipeFolder, kBaseFolderName)));
     appendFolder(paths::withTrailingSlash(recipeFolder));
 }
 
 void Catalogue::appendFolder(const QString& folder) {
-    for (const folders::Entry& entry : folders::list(folder)) {
-        if (entry.isFolder || !entry.name.endsWith(recipefile::kExtension))
-            continue;
-        RezeptNamen recipe{entry.name.chopped(recipefile::kExtension.size()), folder + entry.name};
-        QString shown = recipe.name;
+    folders::forEach(folder, [&](QByteArrayView fileName, bool isFolder) {
+        if (isFolder || !fileName.endsWith(".mlr"))
+            return;
+        RezeptNamen& recipe = m_entries.emplace_back();
+        recipe.name = QString::fromUtf8(fileName.chopped(recipefile::kExtension.size()));
+        recipe.path = folder % recipe.name % recipefile::kExtension;
+    });
+}
+
+void Catalogue::prepareFilter() const {
+    if (m_shownNames.size() + 1 == m_entries.size())
+        return;
+    m_shownNames.clear();
+    m_foldedNames.clear();
+    for (std::size_t i = 1; i < m_entries.size(); ++i) {
+        QString shown = m_entries[i].name;
         shown.replace(QStringLiteral("#$"), QStringLiteral(" "));
         m_foldedNames.push_back(foldAsciiUpper(shown));
         m_shownNames.push_back(std::move(shown));
-        m_entries.push_back(std::move(recipe));
     }
 }
 
@@ -56,6 +69,7 @@ QStringList Catalogue::names() const {
 }
 
 QStringList Catalogue::filter(const QString& typed) const {
+    prepareFilter();
     const QString folded = foldAsciiUpper(typed);
     QStringList list;
     for (std::size_t i = 0; i < m_foldedNames.size(); ++i)

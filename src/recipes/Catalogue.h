@@ -36,10 +36,12 @@ public:
 
 private:
     void appendFolder(const QString& folder);
+    // Builds the filter texts on the first keystroke, keeping the scan itself lean.
+    void prepareFilter() const;
 
     std::vector<RezeptNamen> m_entries;
-    std::vector<QString> m_shownNames;  // "#$" replaced, for entries 1 and up
-    std::vector<QString> m_foldedNames; // the same, ASCII upper case
+    mutable std::vector<QString> m_shownNames;  // "#$" replaced, for entries 1 and up
+    mutable std::vector<QString> m_foldedNames; // the same, ASCII upper case
 };
 
 // Upper-cases the letters a to z only; umlauts and everything else stay as typed.

@@ -1,0 +1,26 @@
+#pragma once
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+// Median wall time of `runs` calls, in milliseconds.
+inline double medianMs(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+inline void printRatio(const char* name, double measured, double baseline, double limit) {
+    std::printf("%-44s %9.3f ms / %9.3f ms = %5.2fx (limit %.1fx) %s\n", name, measured, baseline,
+                measured / baseline, limit, measured / baseline <= limit ? "ok" : "OVER");
+}
+
+// Prevents the optimiser from dropping a result.
+template <typename T> inline void keep(const T& value) { asm volatile("" : : "g"(&value) : "memory"); }
