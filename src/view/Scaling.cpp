@@ -1,0 +1,137 @@
+#include "view/Scaling.h"
+
+#include "platform/Numbers.h"
+#include "recipes/Catalogue.h"
+
+#include <cmath>
+
+namespace scaling {
+
+QString kgText(float kilograms) { return QString::asprintf("%.3f kg", double(kilograms)); }
+
+float pieceWeight(const RezeptEinwage& weighing, float unitGrams, float generalTolerance) {
+    const float allowance = weighing.tolerancePercent != 0
+                                ? float(weighing.tolerancePercent) * unitGrams / 100.0f
+                                : generalTolerance / 100.0f * unitGrams;
+    return unitGrams + allowance;
+}
+
+Scaled scale(const std::vector<Rezeptur>& ingredients, const std::vector<RezeptEinwage>& weighings,
+             float generalTolerance, float factor) {
+    Scaled result;
+    for (const Rezeptur& line : ingredients) {
+        if (line.weightText.isEmpty()) {
+            result.weightCells.append(QString());
+            continue;
+        }
+        const float kilograms = float(line.grams) * factor / 1000.0f;
+        result.weightCells.append(kgText(kilograms));
+        result.totalKg += kilograms;
+    }
+    for (const RezeptEinwage& weighing : weighings) {
+        const float piece = pieceWeight(weighing, float(weighing.grams), generalTolerance) / 1000.0f;
+        const float pieces = result.totalKg / piece;
+        // A weightless piece yields no count rather than "inf" or "nan".
+        result.pieceCells.append(std::isfinite(pieces) ? QString::asprintf("%.1f", double(pieces)) : QString());
+    }
+    return result;
+}
+
+QString normaliseAmount(const QString& typed) {
+    QString text = foldAsciiUpper(typed);
+    text.replace(u',', u'.');
+    return text;
+}
+
+AmountRequest parseAmount(const QString& typed, const std::vector<Rezeptur>& ingredients, float baseTotal) {
+    const QString text = normaliseAmount(typed);
+    const auto scaleBy = [](float factor) {
+        return std::isfinite(factor) ? AmountRequest{AmountRequest::Kind::Scale, factor} : AmountRequest{};
+    };
+    if (text.startsWith(u'X'))
+        return scaleBy(float(numbers::readDecimal(QStringView(text).mid(1))));
+    if (text.startsWith(u':'))
+        return {AmountRequest::Kind::CountRows, 1.0f};
+    if (const qsizetype colon = text.indexOf(u':'); colon >= 0) {
+        const int line = numbers::readWhole(QStringView(text).left(colon));
+        const float kilograms = float(numbers::readDecimal(QStringView(text).mid(colon + 1)));
+        if (kilograms == 0.0f || line < 1 || line > int(ingredients.size()))
+            return {};
+        const float lineKg = float(ingredients[std::size_t(line - 1)].grams) / 1000.0f;
+        return lineKg == 0.0f ? AmountRequest{} : scaleBy(kilograms / lineKg);
+    }
+    if (const qsizetype minus = text.indexOf(u'-'); minus >= 0) {
+        const float a = float(numbers::readDecimal(QStringView(text).left(minus)));
+        const float b = float(numbers::readDecimal(QStringView(text).mid(minus + 1)));
+        if (b > a || baseTotal == 0.0f)
+            return {};
+        return scaleBy((a - b) / baseTotal);
+    }
+    if (baseTotal == 0.0f)
+        return {};
+    return scaleBy(float(numbers::readDecimal(text)) / baseTotal);
+}
+
+float amountFromPieces(const std::vector<RezeptEinwage>& weighings, const QStringList& pieceTexts,
+                       const QStringList& unitTexts, float generalTolerance) {
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < weighings.size(); ++i) {
+        const float pieces = float(numbers::readDecimal(pieceTexts.value(qsizetype(i))));
+        const float unit = float(numbers::readDecimal(unitTexts.value(qsizetype(i))));
+        sum += pieces * pieceWeight(weighings[i], unit, generalTolerance) / 1000.0f;
+    }
+    return sum;
+}
+
+QString calculateNotes(const QString& notes, const QStringList& pieceTexts) {
+    QString text = notes;
+    qsizetype hash;
+    while ((hash = text.indexOf(u'#')) >= 0) {
+        const float multiplier = float(numbers::readDecimal(QStringView(text).mid(hash + 1)));
+        qsizetype digitsStart = hash;
+        while (digitsStart > 0 && text[digitsStart - 1].isDigit() && text[digitsStart - 1].unicode() < 128)
+            --digitsStart;
+        const int line = hash == 0 ? -1 : numbers::readWhole(QStringView(text).mid(digitsStart, hash - digitsStart));
+        const QString pattern = QString::asprintf("%d#%.0f", line, double(multiplier));
+        if (pattern.startsWith(QStringLiteral("0#"))) {
+            text.replace(hash, 1, QStringLiteral("_ERROR_"));
+            continue;
+        }
+        const float pieces = float(numbers::readDecimal(pieceTexts.value(line - 1)));
+        const QString value = QString::asprintf("%.3f", double(pieces * multiplier / 1000.0f));
+        const qsizetype hashesBefore = text.count(u'#');
+        text.replace(pattern, value);
+        // A "#" that does not read back as the pattern (decimals, leading zeros, blanks, "#" first)
+        // is marked like a missing line number, so every round consumes a "#" and the loop ends.
+        if (text.count(u'#') == hashesBefore)
+            text.replace(hash, 1, QStringLiteral("_ERROR_"));
+    }
+    return text;
+}
+
+int plusMinus(const QString& expression) {
+    long long sum = 0;
+    bool subtract = false;
+    bool first = true;
+    qsizetype i = 0;
+    while (i < expression.size() && (expression[i] == u'+' || expression[i] == u'-'))
+        ++i; // a separator at the start is skipped
+    for (;;) {
+        qsizetype end = i;
+        while (end < expression.size() && expression[end] != u'+' && expression[end] != u'-')
+            ++end;
+        const int value = numbers::readWhole(QStringView(expression).mid(i, end - i));
+        sum += (!first && subtract) ? -value : value;
+        first = false;
+        if (end >= expression.size())
+            break;
+        while (end < expression.size() && (expression[end] == u'+' || expression[end] == u'-'))
+            subtract = expression[end++] == u'-';
+        if (end >= expression.size())
+            break;
+        i = end;
+    }
+    return int(std::clamp<long long>(sum, INT32_MIN, INT32_MAX));
+}
+
+} // namespace scaling
