@@ -31,9 +31,9 @@ TEST(MessageArea, KeepsTwentyLineBreaksBeforeTheNewLine) {
     for (int i = 1; i <= 30; ++i)
         area = appendMessageText(area, QStringLiteral("Zeile %1").arg(i), false);
     area = appendMessageText(area, QStringLiteral("neu"), false);
-    // The 20 newest lines and the new one.
-    EXPECT_EQ(area.count(QStringLiteral("\r\n")), 20);
-    EXPECT_TRUE(area.startsWith(QStringLiteral("Zeile 11\r\n")));
+    // Trimmed to 20 line breaks before the new one is appended: 21 in the area afterwards.
+    EXPECT_EQ(area.count(QStringLiteral("\r\n")), 21);
+    EXPECT_TRUE(area.startsWith(QStringLiteral("Zeile 10\r\n")));
     EXPECT_TRUE(area.endsWith(QStringLiteral("Zeile 30\r\nneu")));
     EXPECT_EQ(appendMessageText(area, QStringLiteral("x"), true), QStringLiteral("\r\nx"));
 }
