@@ -72,11 +72,12 @@ qint32 saturate(qint64 value) {
 
 } // namespace
 
-ReadResult readRecipe(const QByteArray& bytes) {
+namespace {
+ReadResult readSections(const QByteArray& bytes, bool checkMagic) {
     ReadResult result;
     LineReader reader(bytes);
     QString line;
-    if (!reader.next(line) || line != kMagic) {
+    if (!reader.next(line) || (checkMagic && line != kMagic)) {
         result.status = ReadResult::Status::NotRecipe;
         return result;
     }
@@ -102,21 +103,36 @@ ReadResult readRecipe(const QByteArray& bytes) {
     readSection(reader, data.notesLines, [](const QString& l) { return l == kNotesEndTag; });
     return result;
 }
+} // namespace
+
+ReadResult readRecipe(const QByteArray& bytes) { return readSections(bytes, true); }
 
 ReadResult readRecipeFile(const QString& path) {
     QByteArray bytes;
     if (!readFile(path, bytes))
         return {};
-    return readRecipe(bytes);
+    return readSections(bytes, true);
+}
+
+ReadResult readBaseRecipeFile(const QString& path) {
+    QByteArray bytes;
+    if (!readFile(path, bytes))
+        return {};
+    return readSections(bytes, false);
+}
+
+QStringList weighingFields(const QString& line) {
+    // A leading separator would be skipped, so the description is a single blank then.
+    const QString text = line.startsWith(u'#') ? u' ' + line : line;
+    return text.split(u'#', Qt::SkipEmptyParts);
 }
 
 std::optional<RezeptEinwage> parseWeighingLine(const QString& line) {
     if (line.isEmpty())
         return std::nullopt;
-    const QString text = line.startsWith(u'#') ? u' ' + line : line;
-    const QList<QStringView> fields = QStringView(text).split(u'#', Qt::SkipEmptyParts);
+    const QStringList fields = weighingFields(line);
     RezeptEinwage weighing;
-    weighing.name = fields.value(0).toString();
+    weighing.name = fields.value(0);
     weighing.grams = numbers::readWhole(fields.value(1));
     weighing.tolerancePercent = numbers::readWhole(fields.value(2));
     return weighing;

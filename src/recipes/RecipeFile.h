@@ -31,6 +31,11 @@ struct ReadResult {
 
 ReadResult readRecipeFile(const QString& path);
 ReadResult readRecipe(const QByteArray& bytes);
+// For a base recipe only its sections matter: the magic line is not looked at.
+ReadResult readBaseRecipeFile(const QString& path);
+
+// The fields of a weighing line: split at "#", runs of separators counting as one.
+QStringList weighingFields(const QString& line);
 
 std::optional<RezeptEinwage> parseWeighingLine(const QString& line);
 Rezeptur parseIngredientLine(const QString& line);

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Prompter.h"
+#include "support/QtPrinters.h"
 
 #include <QStringList>
 #include <deque>

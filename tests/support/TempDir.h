@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/QtPrinters.h"
+
 // A temporary folder with small helpers to lay out fixtures.
 class TempDir {
 public:

@@ -1,0 +1,29 @@
+#include "app/CMehloraApp.h"
+
+#include "app/CMehloraDlg.h"
+#include "app/Wiring.h"
+#include "app/WidgetPrompter.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int CMehloraApp::run(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mehlora"));
+    QApplication::setOrganizationName(QStringLiteral("Tavrel"));
+    // The process ends with the main window, not with the last window closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    WidgetPrompter prompter;
+    Prompter::install(&prompter);
+
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1 && !copyRecipeFromCommandLine(arguments.at(1)))
+        return 0;
+
+    CMehloraDlg window(mainWindowHooks());
+    window.initialise();
+    if (window.ended())
+        return 0;
+    window.exec();
+    return 0;
+}

@@ -1,0 +1,336 @@
+#include "app/CMehloraDlg.h"
+
+#include "app/MessageArea.h"
+#include "app/PrefsKeys.h"
+#include "app/SSaveIni.h"
+#include "app/StatusLamp.h"
+#include "platform/InstanceLock.h"
+#include "platform/Paths.h"
+#include "view/PictureView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+// Dialog 102 in dialog units.
+constexpr QSize kDesignUnits(695, 488);
+const QColor kStartLamp(0, 76, 153);
+
+QString versionText() {
+    return QString::asprintf("Version: %d.%d.%d.%d\n", MEHLORA_VERSION_MAJOR, MEHLORA_VERSION_MINOR,
+                             MEHLORA_VERSION_PATCH, MEHLORA_VERSION_TWEAK);
+}
+} // namespace
+
+CMehloraDlg::CMehloraDlg(MainWindowHooks hooks, TimerPeriods periods, QWidget* parent)
+    : QDialog(parent), m_hooks(std::move(hooks)), m_periods(periods) {
+    // A caption bar and sizing border, no system menu and so no close box; no caption text of its own.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+    createControls();
+    createTimers();
+    qApp->installEventFilter(this);
+}
+
+CMehloraDlg::~CMehloraDlg() { qApp->removeEventFilter(this); }
+
+void CMehloraDlg::createControls() {
+    // Dialog units convert with the dialog font's average character width ÷ 4 and height ÷ 8.
+    const QFontMetrics metrics(QFont(QStringLiteral("MS Shell Dlg 2"), 8));
+    const double unitX = metrics.averageCharWidth() / 4.0;
+    const double unitY = metrics.height() / 8.0;
+    m_designSize = QSize(int(kDesignUnits.width() * unitX), int(kDesignUnits.height() * unitY));
+
+    auto place = [this](QWidget* widget, int x, int y, int w, int h) { m_layout.insert(widget, QRect(x, y, w, h)); };
+
+    m_chooser = new QComboBox(this);
+    m_chooser->setEditable(true);
+    m_chooser->setInsertPolicy(QComboBox::NoInsert);
+    m_chooser->setCompleter(nullptr); // typing filters; it never completes on its own
+    m_chooser->setMaxVisibleItems(20);
+    place(m_chooser, 6, 0, 684, 14);
+    m_picture = new PictureView(this);
+    place(m_picture, 6, 18, 180, 113);
+    m_workspaceChooser = new QComboBox(this);
+    place(m_workspaceChooser, 7, 168, 197, 14);
+    m_notes = new QLabel(QStringLiteral("Notizen"), this);
+    m_notes->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_notes->setTextFormat(Qt::PlainText);
+    m_notes->setWordWrap(true);
+    place(m_notes, 6, 185, 198, 283);
+    m_weighingList = new QTableWidget(this);
+    place(m_weighingList, 219, 22, 228, 396);
+    m_ingredientList = new QTableWidget(this);
+    place(m_ingredientList, 450, 24, 240, 396);
+    m_status = new QLabel(this);
+    place(m_status, 226, 420, 379, 19);
+    m_amountLabel = new QLabel(QStringLiteral("Menge\n in KG"), this);
+    place(m_amountLabel, 269, 449, 60, 21);
+    m_total = new QLabel(this);
+    place(m_total, 337, 448, 37, 15);
+    m_amount = new QLineEdit(this);
+    place(m_amount, 381, 444, 87, 18);
+    m_pieceEditor = new QLineEdit(m_weighingList->viewport());
+    m_pieceEditor->hide();
+    m_info = new QLabel(this);
+    m_info->setWordWrap(true);
+    m_info->setTextFormat(Qt::PlainText);
+    m_status->setTextFormat(Qt::PlainText);
+    place(m_info, 475, 444, 118, 24);
+    m_notesIcon = new QLabel(this);
+    m_notesIcon->hide();
+    place(m_notesIcon, 588, 449, 20, 20);
+    m_lamp = new StatusLamp(this);
+    place(m_lamp, 625, 426, 62, 53);
+
+    for (QTableWidget* list : {m_weighingList, m_ingredientList}) {
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->verticalHeader()->hide();
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setTabKeyNavigation(false);
+    }
+    m_chooser->lineEdit()->installEventFilter(this);
+    m_chooser->installEventFilter(this);
+
+    connect(m_chooser->lineEdit(), &QLineEdit::textEdited, this, &CMehloraDlg::chooserTextEdited);
+    connect(m_chooser, &QComboBox::activated, this, [this](int index) {
+        if (!m_filling)
+            showRecipe(m_chooser->itemText(index));
+    });
+    connect(m_workspaceChooser, &QComboBox::activated, this, &CMehloraDlg::workspaceChosen);
+    connect(m_amount, &QLineEdit::textChanged, this, &CMehloraDlg::amountChanged);
+    connect(m_pieceEditor, &QLineEdit::textChanged, this, &CMehloraDlg::piecesChanged);
+    connect(m_weighingList, &QTableWidget::cellClicked, this, [this](int row, int) {
+        m_editing = false;
+        startPieceEdit(row, true);
+    });
+    m_pieceEditor->installEventFilter(this);
+    m_amount->installEventFilter(this);
+    m_weighingList->viewport()->installEventFilter(this);
+
+    resize(m_designSize);
+    placeControls();
+}
+
+void CMehloraDlg::placeControls() {
+    // Positions follow the window's size, so the full-screen window uses the whole screen.
+    const double sx = double(width()) / kDesignUnits.width();
+    const double sy = double(height()) / kDesignUnits.height();
+    for (auto it = m_layout.cbegin(); it != m_layout.cend(); ++it) {
+        const QRect& r = it.value();
+        it.key()->setGeometry(int(r.x() * sx), int(r.y() * sy), qMax(1, int(r.width() * sx)),
+                              qMax(1, int(r.height() * sy)));
+    }
+    if (m_editing)
+        startPieceEdit(m_editRow, false);
+}
+
+void CMehloraDlg::initialise() {
+    m_splashTimer->start(m_periods.splash);
+    m_lamp->setLampColour(kStartLamp);
+    m_programFolder = paths::programFolder();
+    m_versionText = versionText();
+    if (m_hooks.registerFileAssociation)
+        m_hooks.registerFileAssociation();
+    if (m_hooks.notesExist)
+        m_notesIcon->setVisible(m_hooks.notesExist());
+    if (m_hooks.offerUpdate && m_hooks.offerUpdate(m_programFolder)) {
+        end(QDialog::Accepted);
+        return;
+    }
+
+    m_prefs = std::make_shared<SSaveIni>(prefs::kFileName);
+    if (m_prefs->load()) {
+        readPreferences();
+    } else if (m_hooks.firstStart) {
+        m_hooks.firstStart(*m_prefs);
+        readPreferences();
+    }
+
+    startOrStopSensorServer();
+    m_info->setText(QStringLiteral("Mehlora ") + m_workspace + QStringLiteral("    ....") + m_versionText +
+                    u' ' + m_serverAddress);
+    buildCatalogue();
+    if (m_splash)
+        m_splash->show();
+    setupDisplayMode();
+}
+
+void CMehloraDlg::readPreferences() {
+    QString text;
+    int number = 0;
+    if (m_prefs->getValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, text))
+        m_workspace = text;
+    if (m_prefs->getIntValue(prefs::kFontSize.section, prefs::kFontSize.key, number))
+        m_fontOffset = number;
+    if (m_prefs->getIntValue(prefs::kFullScreen.section, prefs::kFullScreen.key, number))
+        m_fullScreen = number != 0;
+    if (m_prefs->getIntValue(prefs::kAutoStart.section, prefs::kAutoStart.key, number))
+        m_autoStart = number != 0;
+    if (m_prefs->getIntValue(prefs::kServerStart.section, prefs::kServerStart.key, number))
+        m_serverStart = number != 0;
+    if (m_prefs->getIntValue(prefs::kServerPort.section, prefs::kServerPort.key, number))
+        m_serverPort = number;
+}
+
+void CMehloraDlg::startOrStopSensorServer() {
+    m_serverAddress.clear();
+    if (m_serverStart && m_hooks.startSensorServer) {
+        const QString address = m_hooks.startSensorServer(this, m_serverPort, m_prefs);
+        m_relistenTimer->start(m_periods.relisten);
+        m_dailyTimer->start(m_periods.daily);
+        timerFired(kDailyTimer);
+        QString port;
+        m_prefs->getValue(prefs::kServerPort.section, prefs::kServerPort.key, port);
+        m_serverAddress = u' ' + address + u':' + port;
+    } else if (!m_serverStart && m_hooks.sensorServerListening && m_hooks.sensorServerListening()) {
+        if (m_hooks.stopSensorServer)
+            m_hooks.stopSensorServer();
+        m_relistenTimer->stop();
+    }
+}
+
+void CMehloraDlg::setupDisplayMode() {
+    if (m_fullScreen) {
+        QFont font(QStringLiteral("Arial"));
+        font.setWeight(QFont::DemiBold);
+        font.setStyleStrategy(QFont::PreferAntialias);
+        font.setPixelSize(qMax(1, m_fontOffset + height() / 80 + 14));
+        m_font = font;
+        if (InstanceLock::acquireOrFindTaken()) {
+            // A second start, or this window initialising again: leave the controls as they are.
+            enterAction();
+            return;
+        }
+        showMaximized();
+        m_workspaceChooser->hide();
+    } else {
+        QFont font(QStringLiteral("MS Shell Dlg 2"));
+        font.setWeight(QFont::Normal);
+        font.setStyleHint(QFont::SansSerif);
+        font.setPixelSize(qMax(1, m_fontOffset + 18));
+        m_font = font;
+        showNormal();
+        m_workspaceChooser->show();
+        m_workspaceChooser->clear();
+        if (m_hooks.workspaceNames)
+            m_workspaceChooser->addItems(m_hooks.workspaceNames(m_programFolder));
+        m_workspaceChooser->setCurrentIndex(m_workspaceChooser->findText(m_workspace, Qt::MatchExactly));
+    }
+    setWindowIcon(QApplication::windowIcon());
+    applyFont(m_font);
+
+    m_weighingList->clear();
+    m_weighingList->setRowCount(0);
+    m_weighingList->setColumnCount(4);
+    m_weighingList->setHorizontalHeaderLabels(
+        {QStringLiteral("Stück"), QStringLiteral("Artikel"), QStringLiteral("Menge"), QStringLiteral("Einwaage")});
+    QPalette palette = m_weighingList->palette();
+    palette.setColor(QPalette::Base, QColor(240, 240, 240));
+    m_weighingList->setPalette(palette);
+    m_ingredientList->clear();
+    m_ingredientList->setRowCount(0);
+    m_ingredientList->setColumnCount(2);
+    m_ingredientList->setHorizontalHeaderLabels({QStringLiteral("Rohstoff"), QStringLiteral("Gewicht")});
+    m_ingredientList->setShowGrid(true);
+    m_controlsReady = true;
+    setColumnWidths();
+
+    m_firmware = std::make_shared<SSaveIni>(m_programFolder + QStringLiteral("UpdateController.ini"));
+    if (m_hooks.downloadFirmwareList && m_hooks.downloadFirmwareList(m_firmware->path()))
+        m_firmware->load();
+    m_chooser->setFocus();
+}
+
+void CMehloraDlg::applyFont(const QFont& font) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_amountLabel, m_chooser, m_weighingList, m_ingredientList,
+                                                      m_notes, m_amount, m_pieceEditor, m_status, m_total})
+        w->setFont(font);
+}
+
+void CMehloraDlg::setColumnWidths() {
+    const int weighing = m_weighingList->viewport()->width();
+    const int widths[] = {weighing * 15 / 100, weighing * 55 / 100, weighing * 15 / 100, weighing * 15 / 100};
+    for (int c = 0; c < 4 && c < m_weighingList->columnCount(); ++c) {
+        m_weighingList->setColumnWidth(c, widths[c]);
+        if (auto* header = m_weighingList->horizontalHeaderItem(c))
+            header->setTextAlignment(Qt::AlignCenter);
+    }
+    const int ingredients = m_ingredientList->viewport()->width();
+    if (m_ingredientList->columnCount() == 2) {
+        m_ingredientList->setColumnWidth(0, ingredients * 70 / 100);
+        m_ingredientList->setColumnWidth(1, ingredients * 30 / 100);
+    }
+}
+
+void CMehloraDlg::applySizeRule() {
+    if (!m_controlsReady)
+        return;
+    QFont font(QStringLiteral("Arial"));
+    font.setWeight(QFont::DemiBold);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setPixelSize(qMax(1, m_fontOffset + height() / 80 + 14));
+    m_font = font;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_amountLabel, m_chooser, m_weighingList, m_ingredientList,
+                                                      m_notes, m_amount, m_pieceEditor, m_total})
+        w->setFont(font);
+    setColumnWidths();
+}
+
+void CMehloraDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeControls();
+    applySizeRule();
+}
+
+void CMehloraDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        activationChanged(isActiveWindow());
+}
+
+void CMehloraDlg::activationChanged(bool active) {
+    if (active || !m_fullScreen)
+        notesCalculator();
+    if (!active && m_fullScreen)
+        appendMessageLine(QStringLiteral("Fenster Hat Focus Verloren\r\nVerwende Alt + TAB\r\n"), true);
+}
+
+void CMehloraDlg::appendMessageLine(const QString& text, bool replace) {
+    setNotesArea(appendMessageText(m_notesAreaText, text, replace));
+}
+
+void CMehloraDlg::setNotesArea(const QString& text) {
+    m_notesAreaText = text;
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(u'\r', u'\n');
+    m_notes->setText(shown);
+}
+
+void CMehloraDlg::end(int result) {
+    m_ended = true;
+    QDialog::done(result);
+}
+
+void CMehloraDlg::closeEvent(QCloseEvent* event) {
+    // A close request from the system ends the window as cancelled.
+    event->accept();
+    end(QDialog::Rejected);
+}
+
+void CMehloraDlg::reject() {
+    // Esc never closes the window; it is turned into Home by the key handling.
+}
+
+void CMehloraDlg::done(int result) { end(result); }

@@ -1,0 +1,150 @@
+// The recipe chooser of the main window: filling, filtering while typing, workspaces, commands.
+#include "app/CMehloraDlg.h"
+
+#include "platform/ProgramStarter.h"
+#include "view/Commands.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace {
+// The chooser lists its names alphabetically whatever the catalogue order is.
+QStringList sortedForChooser(QStringList names) {
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return names;
+}
+} // namespace
+
+QString CMehloraDlg::selectedRecipeName() const {
+    const int index = m_chooser->currentIndex();
+    if (index < 0 || m_chooser->itemText(index) != m_chooser->currentText())
+        return {};
+    return m_chooser->itemText(index);
+}
+
+void CMehloraDlg::buildCatalogue() {
+    m_catalogue.build(Catalogue::recipeFolder(m_programFolder, m_workspace));
+    fillChooser();
+}
+
+void CMehloraDlg::fillChooser() {
+    m_filling = true;
+    m_chooser->clear();
+    m_chooser->addItems(sortedForChooser(m_catalogue.names()));
+    m_chooser->setCurrentIndex(-1);
+    m_filling = false;
+    setWindowTitle(Catalogue::title(m_catalogue.recipeCount(), m_workspace));
+}
+
+void CMehloraDlg::refillChooserKeepingText(const QStringList& names, const QString& text) {
+    m_filling = true;
+    m_chooser->clear();
+    m_chooser->addItems(names);
+    m_chooser->setCurrentIndex(-1);
+    m_chooser->setEditText(text);
+    m_chooser->lineEdit()->setCursorPosition(int(text.size()));
+    m_filling = false;
+}
+
+void CMehloraDlg::chooserTextEdited(const QString& text) {
+    if (m_filling)
+        return;
+    hideSplash();
+    if (text.isEmpty()) {
+        fillChooser();
+        return;
+    }
+    const QStringList shown = m_catalogue.filter(text);
+    refillChooserKeepingText(sortedForChooser(shown), text);
+    setWindowTitle(Catalogue::filteredTitle(m_catalogue.recipeCount(), int(shown.size()), m_workspace));
+}
+
+void CMehloraDlg::hideSplash() {
+    if (m_splash && m_splash->isVisible())
+        m_splash->hide();
+}
+
+void CMehloraDlg::workspaceChosen(int index) {
+    if (index < 0)
+        return;
+    m_workspace = m_workspaceChooser->itemText(index);
+    buildCatalogue();
+    applySizeRule();
+}
+
+void CMehloraDlg::chooserLeft() {
+    const bool shiftRule = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) &&
+                           m_weighingList->rowCount() > 0 && !m_editing;
+    if (!shiftRule && runCommand(m_chooser->currentText()))
+        return;
+    leaveChooser();
+}
+
+bool CMehloraDlg::runCommand(const QString& text) {
+    const Command command = parseCommand(text);
+    auto clearText = [this] {
+        m_filling = true;
+        m_chooser->setEditText(QString());
+        m_filling = false;
+    };
+    switch (command) {
+    case Command::None:
+        return false;
+    case Command::AltZuNeu:
+        clearText();
+        if (m_hooks.migrateOldFolders)
+            m_hooks.migrateOldFolders(this);
+        m_chooser->setFocus();
+        initialise();
+        applySizeRule();
+        return true;
+    case Command::Notes:
+        clearText();
+        m_chooser->setFocus();
+        if (m_hooks.openNotes)
+            m_hooks.openNotes(this, m_font);
+        if (m_hooks.notesExist)
+            m_notesIcon->setVisible(m_hooks.notesExist());
+        return true;
+    case Command::Edit:
+        if (m_hooks.edit && m_hooks.edit(this, m_workspace)) {
+            initialise();
+            applySizeRule();
+        }
+        return true;
+    case Command::Backup:
+        clearText();
+        if (m_hooks.backup)
+            m_hooks.backup(this, m_workspace);
+        initialise();
+        applySizeRule();
+        return true;
+    case Command::Update:
+        clearText();
+        initialise();
+        applySizeRule();
+        return true;
+    case Command::Full:
+        showMaximized();
+        applySizeRule();
+        return true;
+    case Command::Norm:
+        showNormal();
+        applySizeRule();
+        return true;
+    case Command::Exit:
+        end(QDialog::Accepted);
+        return true;
+    case Command::PowerOff:
+        ProgramStarter::powerOff();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <QFont>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class SSaveIni;
+
+// What the main window asks of the other subsystems. The composition root fills these in;
+// an empty hook means the feature is not part of this build and does nothing.
+struct MainWindowHooks {
+    // Start-up
+    std::function<void()> registerFileAssociation;
+    // True when a newer version was accepted; the window then ends.
+    std::function<bool(const QString& programFolder)> offerUpdate;
+    // Guides a first start until it is confirmed or "config.ini" exists, then moves "config.ini"
+    // into the store. Called when "Prefs.ini" cannot be loaded.
+    std::function<void(SSaveIni& prefs)> firstStart;
+    // Workspace names of "gruppe.ini", in file order.
+    std::function<QStringList(const QString& programFolder)> workspaceNames;
+    // Downloads "UpdateController.ini" to the path; true when it arrived.
+    std::function<bool(const QString& path)> downloadFirmwareList;
+
+    // Sensor server
+    // Starts listening; returns the local address text for the information line.
+    std::function<QString(QWidget* window, int port, std::shared_ptr<SSaveIni> prefs)> startSensorServer;
+    std::function<void()> stopSensorServer;
+    std::function<bool()> sensorServerListening;
+    std::function<void()> keepSensorServerListening; // timer 2000
+    std::function<void()> dailySensorCheck;          // timer 22224
+
+    // Notes
+    std::function<bool()> notesExist;
+    std::function<void(QWidget* window, const QFont& font)> openNotes;
+
+    // Dialogs opened by keys and commands
+    std::function<void(QWidget* window, const QFont& font)> openWaterCalculator;
+    std::function<void(QWidget* window, const QFont& font, std::shared_ptr<SSaveIni> prefs)> openLogViewer;
+    // "/EDIT": login and what follows; true when the window must initialise again.
+    std::function<bool(QWidget* window, const QString& workspace)> edit;
+    // "/BACKUP": synchronise the workspace with its backup folder.
+    std::function<void(QWidget* window, const QString& workspace)> backup;
+    std::function<void(QWidget* window)> migrateOldFolders; // "/ALTZUNEU"
+    std::function<void(QWidget* window)> printRecipe;       // Ctrl+E
+};

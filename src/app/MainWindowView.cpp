@@ -1,0 +1,274 @@
+// The recipe view of the main window: showing, scaling, piece counts, notes, remembered amounts.
+#include "app/CMehloraDlg.h"
+
+#include "app/StatusLamp.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "recipes/RecipeFile.h"
+#include "view/PictureView.h"
+#include "view/Scaling.h"
+#include "view/rechner.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+const QColor kScaledLamp(255, 25, 30);
+const QColor kRememberedLamp(51, 235, 51);
+const QColor kOddRow(245, 245, 245);
+
+void setCell(QTableWidget* list, int row, int column, const QString& text) {
+    QTableWidgetItem* item = list->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        list->setItem(row, column, item);
+    }
+    item->setText(text);
+}
+
+QString cellText(const QTableWidget* list, int row, int column) {
+    const QTableWidgetItem* item = list->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QString weightCell(const Rezeptur& line) {
+    return line.weightText.isEmpty() ? QString() : scaling::kgText(float(line.grams) / 1000.0f);
+}
+} // namespace
+
+void CMehloraDlg::setAmountText(const QString& text) { m_amount->setText(text); }
+
+QStringList CMehloraDlg::pieceCells() const {
+    QStringList cells;
+    for (int row = 0; row < m_weighingList->rowCount(); ++row)
+        cells.append(cellText(m_weighingList, row, 2));
+    return cells;
+}
+
+QStringList CMehloraDlg::unitCells() const {
+    QStringList cells;
+    for (int row = 0; row < m_weighingList->rowCount(); ++row)
+        cells.append(cellText(m_weighingList, row, 3));
+    return cells;
+}
+
+void CMehloraDlg::showRecipe(const QString& name) {
+    m_status->clear();
+    hideSplash();
+    const RezeptNamen& entry = m_catalogue.at(m_catalogue.findRecipe(name));
+    const recipefile::ReadResult read = recipefile::readRecipeFile(entry.path);
+    if (read.status == recipefile::ReadResult::Status::CannotOpen) {
+        Prompter::current().message(QStringLiteral("konnte\r") + entry.path + QStringLiteral("\rnicht öffnen"));
+        return;
+    }
+    if (read.status == recipefile::ReadResult::Status::NotRecipe)
+        return;
+    const RecipeFileData& data = read.data;
+    m_pieceEditor->hide();
+    m_editing = false;
+
+    QString info = data.savedBy + u' ';
+    if (!data.baseRecipe.isEmpty())
+        info += QStringLiteral(" Grundrezept:") + data.baseRecipe;
+    m_info->setText(info);
+    m_baseRecipe = data.baseRecipe;
+
+    m_weighings.clear();
+    m_weighingList->setRowCount(0);
+    for (const QString& line : data.weighingLines) {
+        const auto weighing = recipefile::parseWeighingLine(line);
+        if (!weighing)
+            continue;
+        const int row = m_weighingList->rowCount();
+        m_weighingList->insertRow(row);
+        setCell(m_weighingList, row, 0, QString());
+        setCell(m_weighingList, row, 1, weighing->name);
+        setCell(m_weighingList, row, 2, QString());
+        setCell(m_weighingList, row, 3, recipefile::weighingFields(line).value(1));
+        for (int column = 0; column < 4; ++column)
+            m_weighingList->item(row, column)->setTextAlignment(Qt::AlignCenter);
+        m_weighings.push_back(*weighing);
+    }
+
+    m_ingredients = data.ingredients();
+    m_ingredientList->setRowCount(int(m_ingredients.size()));
+    for (int row = 0; row < int(m_ingredients.size()); ++row) {
+        setCell(m_ingredientList, row, 0, m_ingredients[std::size_t(row)].name);
+        setCell(m_ingredientList, row, 1, weightCell(m_ingredients[std::size_t(row)]));
+        if (row % 2 == 1)
+            for (int column = 0; column < 2; ++column)
+                m_ingredientList->item(row, column)->setBackground(kOddRow);
+    }
+
+    m_generalTolerance = data.generalTolerance();
+    m_notesText.clear();
+    for (const QString& line : data.notesLines)
+        m_notesText += line + u'\r';
+    setNotesArea(m_notesText);
+
+    m_baseTotal = scale(1.0f);
+    setAmountText(QString::asprintf("%.3f", double(m_baseTotal)));
+
+    if (!entry.path.contains(QStringLiteral("/Grund/"))) {
+        const RezeptNamen& base = m_catalogue.at(m_catalogue.findRecipe(data.baseRecipe));
+        const recipefile::ReadResult baseRead = recipefile::readBaseRecipeFile(base.path);
+        if (baseRead.status == recipefile::ReadResult::Status::Ok) {
+            recipefile::applyBaseRecipe(m_ingredients, baseRead.data);
+            for (int row = 0; row < int(m_ingredients.size()); ++row)
+                setCell(m_ingredientList, row, 1, weightCell(m_ingredients[std::size_t(row)]));
+            m_baseTotal = scale(1.0f);
+            setAmountText(QString::asprintf("%.3f", double(m_baseTotal)));
+        } else {
+            Prompter::current().message(QStringLiteral("Konnte Grundrezept\r") + base.path +
+                                        QStringLiteral("\rnicht öffnen"));
+        }
+    }
+    restoreRemembered(name);
+    Q_EMIT recipeShown(name);
+}
+
+float CMehloraDlg::scale(float factor) {
+    m_rememberTimer->start(m_periods.remember);
+    m_lamp->setLampColour(kScaledLamp);
+    const scaling::Scaled scaled = scaling::scale(m_ingredients, m_weighings, m_generalTolerance, factor);
+    for (int row = 0; row < int(scaled.weightCells.size()) && row < m_ingredientList->rowCount(); ++row)
+        setCell(m_ingredientList, row, 1, scaled.weightCells[row]);
+    for (int row = 0; row < int(scaled.pieceCells.size()) && row < m_weighingList->rowCount(); ++row)
+        setCell(m_weighingList, row, 0, scaled.pieceCells[row]);
+    m_total->setText(QString::asprintf("%.3f", double(scaled.totalKg)));
+    notesCalculator();
+    return scaled.totalKg;
+}
+
+void CMehloraDlg::amountChanged(const QString& text) {
+    const scaling::AmountRequest request = scaling::parseAmount(text, m_ingredients, m_baseTotal);
+    switch (request.kind) {
+    case scaling::AmountRequest::Kind::Scale:
+        scale(request.factor);
+        break;
+    case scaling::AmountRequest::Kind::CountRows:
+        countRows();
+        break;
+    case scaling::AmountRequest::Kind::Nothing:
+        break;
+    }
+}
+
+void CMehloraDlg::countRows() {
+    for (int row = 0; row < m_ingredientList->rowCount(); ++row)
+        setCell(m_ingredientList, row, 1, QString::asprintf("%d", row + 1));
+}
+
+void CMehloraDlg::writeAmountFromPieces() {
+    const float amount = scaling::amountFromPieces(m_weighings, pieceCells(), unitCells(), m_generalTolerance);
+    setAmountText(QString::asprintf("%.3f", double(amount)));
+}
+
+void CMehloraDlg::startPieceEdit(int row, bool selectAll) {
+    if (row < 0 || row >= m_weighingList->rowCount())
+        return;
+    m_editing = true;
+    m_editRow = row;
+    m_ignoreEditorChange = true;
+    m_pieceEditor->setText(cellText(m_weighingList, row, 2));
+    m_ignoreEditorChange = false;
+    QTableWidgetItem* item = m_weighingList->item(row, 2);
+    m_weighingList->scrollToItem(item);
+    m_pieceEditor->setGeometry(m_weighingList->visualItemRect(item));
+    m_pieceEditor->show();
+    m_pieceEditor->setFocus();
+    if (selectAll)
+        m_pieceEditor->selectAll();
+    else
+        m_pieceEditor->setCursorPosition(int(m_pieceEditor->text().size()));
+    m_weighingList->selectRow(row);
+    // A typed kilogram amount stays until a piece count is actually given.
+    if (!pieceCells().join(QString()).trimmed().isEmpty())
+        writeAmountFromPieces();
+}
+
+void CMehloraDlg::piecesChanged(const QString& typed) {
+    if (m_ignoreEditorChange || !m_editing)
+        return;
+    QString text = typed;
+    text.replace(u',', u'.');
+    if (text.contains(u'+') || text.contains(u'-')) {
+        const QString result = rechner::calculate(text, m_font, this);
+        m_ignoreEditorChange = true;
+        m_pieceEditor->setText(result);
+        m_ignoreEditorChange = false;
+        setCell(m_weighingList, m_editRow, 2, result);
+        startPieceEdit(m_editRow, false);
+        writeAmountFromPieces();
+        return;
+    }
+    setCell(m_weighingList, m_editRow, 2, text);
+    writeAmountFromPieces();
+}
+
+void CMehloraDlg::finishPieceEdit() {
+    if (m_editing && m_editRow >= 0 && m_editRow < m_weighingList->rowCount()) {
+        QString text = m_pieceEditor->text();
+        text.replace(u',', u'.');
+        setCell(m_weighingList, m_editRow, 2, text);
+    }
+    m_pieceEditor->hide();
+    m_editing = false;
+}
+
+void CMehloraDlg::notesCalculator() { setNotesArea(scaling::calculateNotes(m_notesText, pieceCells())); }
+
+void CMehloraDlg::rememberAmounts() {
+    m_rememberTimer->stop();
+    const QString name = selectedRecipeName();
+    if (name.isEmpty())
+        return;
+    m_lamp->setLampColour(kRememberedLamp);
+    m_recent.remember(name, pieceCells(), m_amount->text());
+}
+
+void CMehloraDlg::restoreRemembered(const QString& name) {
+    const auto remembered = m_recent.recall(name);
+    if (!remembered)
+        return;
+    const QStringList& cells = remembered->first;
+    for (int row = 0; row < m_weighingList->rowCount() && row < cells.size(); ++row)
+        setCell(m_weighingList, row, 2, cells[row]);
+    setAmountText(remembered->second);
+}
+
+void CMehloraDlg::leaveChooser() {
+    const QString name = selectedRecipeName();
+    if (name.isEmpty()) {
+        const QString typed = m_chooser->currentText();
+        fillChooser();
+        m_filling = true;
+        m_chooser->setEditText(typed);
+        m_filling = false;
+        m_chooser->setFocus();
+        if (m_fullScreen)
+            setNotesArea(QStringLiteral("Nutze zum Rezept suchen die Pfeiltasten\r"
+                                        "verlasse das Feld nicht vorher mit Enter oder Tab"));
+        return;
+    }
+    m_picture->clearToFace();
+    const RezeptNamen& entry = m_catalogue.at(m_catalogue.findRecipe(name));
+    m_picturePath = entry.path.chopped(qMin<qsizetype>(4, entry.path.size())) + QStringLiteral(".jpg");
+    if (!QFile::exists(m_picturePath))
+        m_picturePath = m_programFolder + QStringLiteral("Logo.jpg");
+    drawPicture();
+}
+
+void CMehloraDlg::drawPicture() { m_picture->showPicture(m_picturePath); }
+
+void CMehloraDlg::layoutPicture() {
+    const QRect current = m_picture->geometry();
+    const int right = m_weighingList->geometry().left() - width() / 100;
+    const int bottom = m_workspaceChooser->geometry().top() - height() / 100;
+    m_picture->setGeometry(current.left(), current.top(), qMax(1, right - current.left()),
+                           qMax(1, bottom - current.top()));
+}

@@ -1,0 +1,23 @@
+#include "platform/ProgramStarter.h"
+
+#include <QProcess>
+
+namespace {
+class DetachedStarter final : public ProgramStarter {
+public:
+    bool start(const QString& program, const QStringList& arguments) override {
+        return QProcess::startDetached(program, arguments);
+    }
+};
+
+DetachedStarter gDetached;
+ProgramStarter* gStarter = &gDetached;
+} // namespace
+
+ProgramStarter& ProgramStarter::current() { return *gStarter; }
+
+void ProgramStarter::install(ProgramStarter* starter) { gStarter = starter ? starter : &gDetached; }
+
+bool ProgramStarter::powerOff() {
+    return current().start(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
+}

@@ -1,0 +1,306 @@
+#include "app/CMehloraDlg.h"
+
+#include "app/StatusLamp.h"
+#include "platform/Paths.h"
+#include "platform/ProgramStarter.h"
+#include "recipes/RecipeFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempDir.h"
+#include "view/PictureView.h"
+#include "view/rechner.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class RecordingStarter : public ProgramStarter {
+public:
+    RecordingStarter() { ProgramStarter::install(this); }
+    ~RecordingStarter() override { ProgramStarter::install(nullptr); }
+    bool start(const QString& program, const QStringList& arguments) override {
+        started.append(program + u' ' + arguments.join(u' '));
+        return true;
+    }
+    QStringList started;
+};
+
+// Types any text, umlauts included, as key presses.
+void typeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        const int key = c.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QByteArray recipe(const char* base, std::initializer_list<const char*> weighings,
+                  std::initializer_list<const char*> ingredients, const char* tolerance,
+                  std::initializer_list<const char*> notes) {
+    recipefile::RecipeTexts texts;
+    texts.savedBy = s("Meister");
+    texts.baseRecipe = s(base);
+    for (const char* l : weighings)
+        texts.weighingText += s(l) + u'\n';
+    for (const char* l : ingredients)
+        texts.ingredientText += s(l) + u'\n';
+    texts.toleranceText = s(tolerance);
+    for (const char* l : notes)
+        texts.notesText += s(l) + u'\n';
+    return recipefile::recipeBytes(texts, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+}
+} // namespace
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        paths::setProgramFolder(dir.path());
+        const QString ws = s("KW-Rezepte/Backstube/");
+        dir.write(ws + s("Grund/Weizenteig.mlr"),
+                  recipe("", {"Teigling#1000#2"}, {"Mehl#1000", "Wasser#600", "Hefe#40"}, "1", {}));
+        dir.write(ws + s("Brötchen.mlr"),
+                  recipe("", {"Brötchen#60#2", "Semmel#60", "Zopf#500"}, {"Mehl#10000", "Wasser#2500"}, "1.5",
+                         {"Mohn: 3#12 kg", "Sesam: x#5"}));
+        dir.write(ws + s("Weizenbrötchen.mlr"),
+                  recipe("Weizenteig", {}, {"Weizenmehl#-200", "Wasser#0", "Hefe#-40"}, "1", {}));
+        dir.write(ws + s("Brot.mlr"), recipe("Fehlt", {}, {"Mehl#500"}, "0", {}));
+        for (int i = 1; i <= 6; ++i)
+            dir.write(ws + s("Rezept %1.mlr").arg(i).toUtf8(), recipe("", {"Stück#100"}, {"Mehl#1000"}, "0", {}));
+        dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
+        CMehloraDlg::TimerPeriods periods;
+        window = std::make_unique<CMehloraDlg>(MainWindowHooks{}, periods);
+        window->initialise();
+        window->timer(CMehloraDlg::kSplashTimer)->stop();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override {
+        window.reset();
+        paths::setProgramFolder(QString());
+        QDir::setCurrent(m_previousFolder);
+    }
+
+    void choose(const QString& name) {
+        QComboBox* chooser = window->chooser();
+        const int index = chooser->findText(name, Qt::MatchExactly);
+        ASSERT_GE(index, 0) << name.toStdString();
+        chooser->setCurrentIndex(index);
+        Q_EMIT chooser->activated(index);
+    }
+    void typeAmount(const QString& text) { window->amountEdit()->setText(text); }
+    QString weight(int row) const {
+        auto* item = window->ingredientList()->item(row, 1);
+        return item ? item->text() : QString();
+    }
+    QString pieces(int row) const { return window->weighingList()->item(row, 0)->text(); }
+    QStringList chooserItems() const {
+        QStringList items;
+        for (int i = 0; i < window->chooser()->count(); ++i)
+            items.append(window->chooser()->itemText(i));
+        return items;
+    }
+
+    TempDir dir;
+    ScriptedPrompter prompter;
+    std::unique_ptr<CMehloraDlg> window;
+    QString m_previousFolder;
+};
+
+TEST_F(MainWindowTest, ChooserListsAndFiltersWhileTyping) {
+    EXPECT_EQ(window->windowTitle(), s("Rezepte: 10 in Backstube"));
+    EXPECT_EQ(chooserItems().first(), s("Brot"));
+    window->chooser()->lineEdit()->setFocus();
+    typeText(window->chooser()->lineEdit(), s("brö"));
+    EXPECT_EQ(chooserItems(), QStringList({s("Brötchen"), s("Weizenbrötchen")}));
+    EXPECT_EQ(window->windowTitle(), s("Rezepte: 10 davon gefiltert 2 in Backstube"));
+    EXPECT_EQ(window->chooser()->currentText(), s("brö"));
+    EXPECT_EQ(window->chooser()->lineEdit()->cursorPosition(), 3);
+    QTest::keyClicks(window->chooser()->lineEdit(), s("x"));
+    EXPECT_TRUE(chooserItems().isEmpty());
+    EXPECT_EQ(window->windowTitle(), s("Rezepte: 10 davon gefiltert 0 in Backstube"));
+    QTest::keyClick(window->chooser()->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->chooser()->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(chooserItems().size(), 10);
+    EXPECT_EQ(window->windowTitle(), s("Rezepte: 10 in Backstube"));
+}
+
+TEST_F(MainWindowTest, ShowsARecipeAndScalesItByEveryAmountForm) {
+    choose(s("Brötchen"));
+    EXPECT_EQ(window->amountEdit()->text(), s("12.500"));
+    EXPECT_EQ(weight(0), s("10.000 kg"));
+    EXPECT_EQ(window->infoLine()->text(), s("Meister "));
+    const std::pair<const char*, const char*> cases[] = {
+        {"25", "20.000 kg"}, {"x2", "20.000 kg"}, {"X3", "30.000 kg"}, {"15-5", "8.000 kg"}, {"2:0,5", "2.000 kg"},
+    };
+    for (const auto& [typed, flour] : cases) {
+        typeAmount(s(typed));
+        EXPECT_EQ(weight(0), s(flour)) << typed;
+    }
+    typeAmount(s("2:0,5"));
+    EXPECT_EQ(weight(1), s("0.500 kg"));
+    typeAmount(s(":"));
+    EXPECT_EQ(weight(0), s("1"));
+    EXPECT_EQ(weight(1), s("2"));
+    typeAmount(s("12"));
+    EXPECT_EQ(pieces(0), s("196.1"));
+    EXPECT_EQ(pieces(1), s("197.0"));
+    EXPECT_EQ(window->totalLabel()->text(), s("12.000"));
+    EXPECT_EQ(window->lamp()->lampColour(), QColor(255, 25, 30));
+}
+
+TEST_F(MainWindowTest, PieceCountsSetTheAmountAndFeedTheNotes) {
+    choose(s("Brötchen"));
+    EXPECT_EQ(window->notesAreaText(), s("Mohn: 0.000 kg\rSesam: x_ERROR_5\r"));
+    QTest::mouseClick(window->weighingList()->viewport(), Qt::LeftButton, {},
+                      window->weighingList()->visualItemRect(window->weighingList()->item(0, 2)).center());
+    ASSERT_TRUE(window->pieceEditor()->isVisible());
+    QTest::keyClicks(window->pieceEditor(), s("100"));
+    EXPECT_EQ(window->amountEdit()->text(), s("6.120"));
+    // Enter moves the editor on; the third row's count feeds the note "3#12".
+    QTest::keyClick(window->pieceEditor(), Qt::Key_Return);
+    QTest::keyClick(window->pieceEditor(), Qt::Key_Return);
+    QTest::keyClicks(window->pieceEditor(), s("50"));
+    EXPECT_EQ(window->weighingList()->item(2, 2)->text(), s("50"));
+    EXPECT_EQ(window->notesAreaText(), s("Mohn: 0.600 kg\rSesam: x_ERROR_5\r"));
+    // The last row's Enter leaves for the chooser.
+    QTest::keyClick(window->pieceEditor(), Qt::Key_Return);
+    EXPECT_FALSE(window->pieceEditor()->isVisible());
+}
+
+TEST_F(MainWindowTest, PlusAndMinusInAPieceCellAreCalculated) {
+    choose(s("Brötchen"));
+    QTest::mouseClick(window->weighingList()->viewport(), Qt::LeftButton, {},
+                      window->weighingList()->visualItemRect(window->weighingList()->item(0, 2)).center());
+    prompter.dialog(std::nullopt);
+    QTimer::singleShot(0, [] {
+        // The calculator opened with "3+": the baker finishes the sum there and confirms.
+        auto* calculator = qobject_cast<rechner*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(calculator);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(calculator));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calculator->expressionEdit()->text(), s("3+"));
+        QTest::keyClicks(calculator->expressionEdit(), "2");
+        calculator->accept();
+    });
+    QTest::keyClicks(window->pieceEditor(), "3+");
+    EXPECT_EQ(window->weighingList()->item(0, 2)->text(), s("5"));
+    EXPECT_EQ(window->pieceEditor()->text(), s("5"));
+}
+
+TEST_F(MainWindowTest, DerivedRecipeAddsItsBaseAndMissingBaseIsReported) {
+    choose(s("Weizenbrötchen"));
+    EXPECT_EQ(weight(0), s("0.800 kg"));
+    EXPECT_EQ(weight(1), s("0.600 kg"));
+    EXPECT_EQ(weight(2), QString()); // -40 over 40: no weight at all
+    EXPECT_EQ(window->amountEdit()->text(), s("1.400"));
+    EXPECT_EQ(window->infoLine()->text(), s("Meister  Grundrezept:Weizenteig"));
+    choose(s("Brot"));
+    EXPECT_EQ(prompter.lastText(), s("Konnte Grundrezept\r\rnicht öffnen"));
+    EXPECT_EQ(weight(0), s("0.500 kg"));
+}
+
+TEST_F(MainWindowTest, UnreadableRecipeKeepsTheDisplay) {
+    choose(s("Brötchen"));
+    QFile::remove(dir.file(s("KW-Rezepte/Backstube/Rezept 1.mlr")));
+    choose(s("Rezept 1"));
+    EXPECT_EQ(prompter.lastText(), s("konnte\r") + dir.path() + s("KW-Rezepte/Backstube/Rezept 1.mlr\rnicht öffnen"));
+    EXPECT_EQ(weight(0), s("10.000 kg"));
+}
+
+TEST_F(MainWindowTest, RemembersAmountsAndPiecesPerRecipe) {
+    choose(s("Brötchen"));
+    typeAmount(s("25"));
+    window->weighingList()->item(1, 2)->setText(s("40"));
+    window->timerFired(CMehloraDlg::kRememberTimer);
+    choose(s("Rezept 1"));
+    EXPECT_EQ(window->amountEdit()->text(), s("1.000"));
+    choose(s("Brötchen"));
+    EXPECT_EQ(window->amountEdit()->text(), s("25"));
+    EXPECT_EQ(weight(0), s("20.000 kg"));
+    EXPECT_EQ(window->weighingList()->item(1, 2)->text(), s("40"));
+    EXPECT_EQ(window->weighingList()->item(0, 2)->text(), s(" "));
+}
+
+TEST_F(MainWindowTest, CommandsMatchTheWholeText) {
+    RecordingStarter starter;
+    auto leaveWith = [&](const char* text) {
+        window->chooser()->lineEdit()->setFocus();
+        window->chooser()->setEditText(s(text));
+        window->amountEdit()->setFocus();
+        QCoreApplication::processEvents();
+    };
+    leaveWith("/aus ");
+    EXPECT_TRUE(starter.started.isEmpty());
+    leaveWith("/Aus");
+    EXPECT_EQ(starter.started, QStringList({s("systemctl poweroff")}));
+    // A copied file appears after "/update".
+    dir.write(s("KW-Rezepte/Backstube/Neu.mlr"), recipe("", {}, {}, "0", {}));
+    leaveWith("/update");
+    EXPECT_TRUE(chooserItems().contains(s("Neu")));
+    EXPECT_EQ(window->chooser()->currentText(), QString());
+    leaveWith("/exit ");
+    EXPECT_FALSE(window->ended());
+    leaveWith("/EXIT");
+    EXPECT_TRUE(window->ended());
+}
+
+TEST_F(MainWindowTest, EnterMovesOnAndEscNeverCloses) {
+    window->show();
+    choose(s("Brötchen"));
+    window->chooser()->lineEdit()->setFocus();
+    QTest::keyClick(window->chooser()->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(window->amountEdit()->hasFocus());
+    QTest::keyClick(window->amountEdit(), Qt::Key_Return);
+    EXPECT_TRUE(window->pieceEditor()->isVisible());
+    EXPECT_TRUE(window->pieceEditor()->hasFocus());
+    window->chooser()->lineEdit()->setFocus();
+    window->chooser()->setEditText(s("Brötchen"));
+    window->chooser()->lineEdit()->setCursorPosition(5);
+    QTest::keyClick(window->chooser()->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(window->chooser()->lineEdit()->cursorPosition(), 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->ended());
+}
+
+TEST_F(MainWindowTest, TypedAmountSurvivesEnteringThePieceList) {
+    choose(s("Brötchen"));
+    typeAmount(s("25"));
+    window->amountEdit()->setFocus();
+    QTest::keyClick(window->amountEdit(), Qt::Key_Return);
+    EXPECT_EQ(window->amountEdit()->text(), s("25"));
+    EXPECT_EQ(weight(0), s("20.000 kg"));
+}
+
+TEST_F(MainWindowTest, LeavingTheChooserLoadsThePictureOrTheLogo) {
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    logo.save(dir.file(s("Logo.jpg")), "JPG");
+    choose(s("Brötchen"));
+    window->chooser()->lineEdit()->setFocus();
+    QSignalSpy drawn(window->picture(), &PictureView::pictureDrawn);
+    window->amountEdit()->setFocus();
+    ASSERT_TRUE(drawn.wait(5000));
+    EXPECT_EQ(window->picturePath(), dir.path() + s("Logo.jpg"));
+    EXPECT_EQ(window->picture()->currentImage().size(), QSize(40, 20));
+}
+
+TEST_F(MainWindowTest, MessageAreaKeepsItsNewestLines) {
+    for (int i = 1; i <= 30; ++i)
+        window->appendMessageLine(s("Meldung %1").arg(i));
+    window->appendMessageLine(s("neu"));
+    EXPECT_EQ(window->notesAreaText().count(s("\r\n")), 21);
+    EXPECT_TRUE(window->notesAreaText().endsWith(s("Meldung 30\r\nneu")));
+}
