@@ -73,9 +73,10 @@ void CMehloraDlg::createControls() {
     m_status = new QLabel(this);
     place(m_status, 226, 420, 379, 19);
     m_amountLabel = new QLabel(QStringLiteral("Menge\n in KG"), this);
-    place(m_amountLabel, 269, 449, 60, 21);
+    // Label and total a little larger than the dialog template, so the window font fits.
+    place(m_amountLabel, 269, 440, 60, 30);
     m_total = new QLabel(this);
-    place(m_total, 337, 448, 37, 15);
+    place(m_total, 333, 444, 46, 18);
     m_amount = new QLineEdit(this);
     place(m_amount, 381, 444, 87, 18);
     m_pieceEditor = new QLineEdit(m_weighingList->viewport());
@@ -260,11 +261,33 @@ void CMehloraDlg::applyFont(const QFont& font) {
 
 void CMehloraDlg::setColumnWidths() {
     const int weighing = m_weighingList->viewport()->width();
-    const int widths[] = {weighing * 15 / 100, weighing * 55 / 100, weighing * 15 / 100, weighing * 15 / 100};
+    int widths[] = {weighing * 15 / 100, weighing * 55 / 100, weighing * 15 / 100, weighing * 15 / 100};
+    // A narrow figure column borrows from "Artikel" rather than cutting a piece count off.
+    const QFontMetrics metrics(m_weighingList->font());
+    for (int c : {0, 2, 3}) {
+        int needed = 0;
+        for (int row = 0; row < m_weighingList->rowCount(); ++row) {
+            if (const QTableWidgetItem* item = m_weighingList->item(row, c))
+                needed = qMax(needed, metrics.horizontalAdvance(item->text()) + 12);
+        }
+        const int extra = qMin(needed - widths[c], widths[1] - weighing * 25 / 100);
+        if (extra > 0) {
+            widths[c] += extra;
+            widths[1] -= extra;
+        }
+    }
     for (int c = 0; c < 4 && c < m_weighingList->columnCount(); ++c) {
         m_weighingList->setColumnWidth(c, widths[c]);
         if (auto* header = m_weighingList->horizontalHeaderItem(c))
             header->setTextAlignment(Qt::AlignCenter);
+    }
+    for (QTableWidget* list : {m_weighingList, m_ingredientList}) {
+        list->verticalHeader()->setDefaultSectionSize(QFontMetrics(list->font()).height() + 8);
+        // Headers a size smaller, so "Einwaage" fits its 15 %.
+        QFont header = list->font();
+        if (header.pixelSize() > 0)
+            header.setPixelSize(qMax(1, header.pixelSize() * 3 / 4));
+        list->horizontalHeader()->setFont(header);
     }
     const int ingredients = m_ingredientList->viewport()->width();
     if (m_ingredientList->columnCount() == 2) {

@@ -140,6 +140,7 @@ float CMehloraDlg::scale(float factor) {
     for (int row = 0; row < int(scaled.pieceCells.size()) && row < m_weighingList->rowCount(); ++row)
         setCell(m_weighingList, row, 0, scaled.pieceCells[row]);
     m_total->setText(QString::asprintf("%.3f", double(scaled.totalKg)));
+    setColumnWidths();
     notesCalculator();
     return scaled.totalKg;
 }
