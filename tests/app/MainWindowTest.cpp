@@ -1,6 +1,7 @@
 #include "app/CMehloraDlg.h"
 
 #include "app/StatusLamp.h"
+#include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/ProgramStarter.h"
 #include "recipes/RecipeFile.h"
@@ -303,4 +304,79 @@ TEST_F(MainWindowTest, MessageAreaKeepsItsNewestLines) {
     window->appendMessageLine(s("neu"));
     EXPECT_EQ(window->notesAreaText().count(s("\r\n")), 21);
     EXPECT_TRUE(window->notesAreaText().endsWith(s("Meldung 30\r\nneu")));
+}
+
+class FullScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        paths::setProgramFolder(dir.path());
+        InstanceLock::setFolder(dir.path());
+        dir.write(s("KW-Rezepte/Konditorei/Creme.mlr"), recipe("", {}, {"Milch#1000"}, "0", {}));
+        dir.write(s("KW-Rezepte/Backstube/Brot.mlr"), recipe("", {}, {"Mehl#1000"}, "0", {}));
+        dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n"
+                                  "Groß Starten:=\"1\";\nSchriftgroesse:=\"2\";\n");
+    }
+    void TearDown() override {
+        InstanceLock::releaseForTests();
+        InstanceLock::setFolder(QString());
+        paths::setProgramFolder(QString());
+        QDir::setCurrent(m_previousFolder);
+    }
+    TempDir dir;
+    ScriptedPrompter prompter;
+    QString m_previousFolder;
+};
+
+TEST_F(FullScreenTest, SecondStartSkipsFontsAndColumnsAndUpdateKeepsThem) {
+    CMehloraDlg first;
+    first.initialise();
+    EXPECT_EQ(first.weighingList()->columnCount(), 4);
+    EXPECT_TRUE(first.workspaceChooser()->isHidden());
+    EXPECT_EQ(first.windowFont().family(), s("Arial"));
+    EXPECT_EQ(first.windowFont().pixelSize(), 2 + first.height() / 80 + 14);
+
+    CMehloraDlg second;
+    second.initialise();
+    EXPECT_EQ(second.weighingList()->columnCount(), 0);
+    EXPECT_EQ(second.windowTitle(), s("Rezepte: 1 in Backstube")); // the recipes are there all the same
+
+    // "/UPDATE" in the first rescans but leaves fonts and columns as they were.
+    dir.write(s("KW-Rezepte/Backstube/Neu.mlr"), recipe("", {}, {"Mehl#1"}, "0", {}));
+    first.initialise();
+    EXPECT_EQ(first.windowTitle(), s("Rezepte: 2 in Backstube"));
+    EXPECT_EQ(first.weighingList()->columnCount(), 4);
+}
+
+TEST_F(FullScreenTest, NormalModeListsWorkspacesAndSwitchesThem) {
+    dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\nSchriftgroesse:=\"2\";\n");
+    MainWindowHooks hooks;
+    hooks.workspaceNames = [](const QString&) { return QStringList({s("Backstube"), s("Konditorei")}); };
+    CMehloraDlg window(hooks);
+    window.initialise();
+    EXPECT_EQ(window.windowFont().pixelSize(), 20); // offset 2 + 18 until the first size change
+    EXPECT_EQ(window.workspaceChooser()->currentText(), s("Backstube"));
+    window.workspaceChooser()->setCurrentIndex(1);
+    Q_EMIT window.workspaceChooser()->activated(1);
+    EXPECT_EQ(window.workspace(), s("Konditorei"));
+    EXPECT_EQ(window.windowTitle(), s("Rezepte: 1 in Konditorei"));
+    EXPECT_EQ(window.chooser()->itemText(0), s("Creme"));
+    EXPECT_EQ(window.windowFont().family(), s("Arial")); // the size rule ran
+    // The next start still opens the stored workspace.
+    CMehloraDlg next(hooks);
+    next.initialise();
+    EXPECT_EQ(next.workspace(), s("Backstube"));
+}
+
+TEST_F(FullScreenTest, LosingTheFocusInFullScreenShowsTheAltTabHint) {
+    CMehloraDlg window;
+    window.initialise();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(window.notesAreaText(), s("\r\nFenster Hat Focus Verloren\r\nVerwende Alt + TAB\r\n"));
 }
