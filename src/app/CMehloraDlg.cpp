@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStringListModel>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -55,6 +56,9 @@ void CMehloraDlg::createControls() {
     m_chooser->setEditable(true);
     m_chooser->setInsertPolicy(QComboBox::NoInsert);
     m_chooser->setCompleter(nullptr); // typing filters; it never completes on its own
+    // A plain string model: thousands of names fill in a blink.
+    m_chooserNames = new QStringListModel(m_chooser);
+    m_chooser->setModel(m_chooserNames);
     m_chooser->setMaxVisibleItems(20);
     place(m_chooser, 6, 0, 684, 14);
     m_picture = new PictureView(this);

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class QStringListModel;
 class QTimer;
 class SSaveIni;
 class PictureView;
@@ -145,6 +146,7 @@ private:
 
     // Controls
     QComboBox* m_chooser = nullptr;          // 1001
+    QStringListModel* m_chooserNames = nullptr;
     PictureView* m_picture = nullptr;        // 1004
     QComboBox* m_workspaceChooser = nullptr; // 1033
     QLabel* m_notes = nullptr;               // 1005

@@ -9,16 +9,24 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringListModel>
 #include <QTableWidget>
 
 namespace {
 // The chooser lists its names alphabetically whatever the catalogue order is.
-QStringList sortedForChooser(QStringList names) {
+QStringList sortedForChooser(const QStringList& names) {
     QCollator collator(QLocale(QLocale::German, QLocale::Germany));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(names.begin(), names.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-    return names;
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(std::size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        keys.emplace_back(collator.sortKey(names[i]), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const auto& key : keys)
+        sorted.append(names[key.second]);
+    return sorted;
 }
 } // namespace
 
@@ -36,17 +44,16 @@ void CMehloraDlg::buildCatalogue() {
 
 void CMehloraDlg::fillChooser() {
     m_filling = true;
-    m_chooser->clear();
-    m_chooser->addItems(sortedForChooser(m_catalogue.names()));
+    m_chooserNames->setStringList(sortedForChooser(m_catalogue.names()));
     m_chooser->setCurrentIndex(-1);
+    m_chooser->setEditText(QString());
     m_filling = false;
     setWindowTitle(Catalogue::title(m_catalogue.recipeCount(), m_workspace));
 }
 
 void CMehloraDlg::refillChooserKeepingText(const QStringList& names, const QString& text) {
     m_filling = true;
-    m_chooser->clear();
-    m_chooser->addItems(names);
+    m_chooserNames->setStringList(names);
     m_chooser->setCurrentIndex(-1);
     m_chooser->setEditText(text);
     m_chooser->lineEdit()->setCursorPosition(int(text.size()));

@@ -1,0 +1,113 @@
+// Start-up of the main window on 5,000 recipes against a bare window with the same controls,
+// and the cost of one keystroke in the amount field on a 60-line recipe.
+#include "BenchSupport.h"
+
+#include "app/CMehloraDlg.h"
+#include "platform/Paths.h"
+#include "recipes/RecipeFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void writeWorkspace(const QString& program, int count, int lines) {
+    const QString folder = program + QStringLiteral("KW-Rezepte/Backstube/");
+    QDir().mkpath(folder + QStringLiteral("Grund"));
+    recipefile::RecipeTexts texts;
+    for (int i = 0; i < lines; ++i)
+        texts.ingredientText += QStringLiteral("Zutat %1#%2\n").arg(i).arg(100 + i);
+    texts.weighingText = QStringLiteral("Brötchen#60#2\nSemmel#65\n");
+    texts.notesText = QStringLiteral("Mohn 1#4\nSesam 2#5\n");
+    texts.toleranceText = QStringLiteral("1.5");
+    const QDateTime at(QDate(2026, 1, 1), QTime(4, 0));
+    for (int i = 0; i < count; ++i)
+        recipefile::writeRecipeFile(folder + QStringLiteral("Rezept %1.mlr").arg(i), texts, at);
+    QFile prefs(program + QStringLiteral("Prefs.ini"));
+    if (prefs.open(QIODevice::WriteOnly))
+        prefs.write("\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
+}
+
+// A window with the same kinds of controls and nothing behind them.
+int bareWindow() {
+    QWidget window;
+    auto* chooser = new QComboBox(&window);
+    chooser->setEditable(true);
+    new QTableWidget(&window);
+    new QTableWidget(&window);
+    new QLineEdit(&window);
+    new QLabel(QStringLiteral("Notizen"), &window);
+    window.resize(1040, 790);
+    window.show();
+    chooser->setFocus();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return QApplication::exec();
+}
+
+int mainWindow(const QString& program) {
+    QDir::setCurrent(program);
+    paths::setProgramFolder(program);
+    CMehloraDlg window;
+    window.initialise();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return QApplication::exec();
+}
+
+double processMs(const QString& self, const QStringList& arguments) {
+    return medianMs(7, [&] {
+        QProcess process;
+        process.start(self, arguments);
+        process.waitForFinished(60000);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.value(1) == QStringLiteral("bare"))
+        return bareWindow();
+    if (arguments.value(1) == QStringLiteral("window"))
+        return mainWindow(arguments.value(2));
+
+    QTemporaryDir tmp;
+    const QString program = tmp.path() + u'/';
+    writeWorkspace(program, 5000, 60);
+    const QString self = QApplication::applicationFilePath();
+    const double bare = processMs(self, {QStringLiteral("bare")});
+    const double full = processMs(self, {QStringLiteral("window"), program});
+    printRatio("start-up on 5,000 recipes vs bare window", full, bare, 1.5);
+
+    QDir::setCurrent(program);
+    paths::setProgramFolder(program);
+    CMehloraDlg window;
+    window.initialise();
+    const int index = window.chooser()->findText(QStringLiteral("Rezept 1"));
+    window.chooser()->setCurrentIndex(index);
+    Q_EMIT window.chooser()->activated(index);
+    QApplication::processEvents();
+    std::vector<double> keystrokes;
+    for (int i = 0; i < 41; ++i) {
+        const QString amount = QString::number(10 + i % 7);
+        keystrokes.push_back(medianMs(1, [&] {
+            window.amountEdit()->setText(amount);
+            window.repaint();
+        }));
+    }
+    std::sort(keystrokes.begin(), keystrokes.end());
+    const double median = keystrokes[keystrokes.size() / 2];
+    std::printf("%-44s %9.3f ms median (limit 5 ms) %s\n", "keystroke in the amount field, 60 lines", median,
+                median < 5.0 ? "ok" : "OVER");
+    return 0;
+}
