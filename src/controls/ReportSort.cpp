@@ -62,7 +62,10 @@ std::optional<QDate> dateValue(const QString& text) {
     QString fullYear = shortFormat;
     if (!fullYear.contains(QStringLiteral("yyyy")))
         fullYear.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    for (const QString& format : {fullYear, shortFormat, locale.dateFormat(QLocale::LongFormat)}) {
+    // Day and month may come without their leading zero ("9.6.2023").
+    QString relaxed = fullYear;
+    relaxed.replace(QStringLiteral("dd"), QStringLiteral("d")).replace(QStringLiteral("MM"), QStringLiteral("M"));
+    for (const QString& format : {relaxed, fullYear, shortFormat, locale.dateFormat(QLocale::LongFormat)}) {
         const QDate date = locale.toDate(text, format);
         if (date.isValid())
             return date;
