@@ -167,7 +167,9 @@ void SButton::paintEvent(QPaintEvent*) {
     if (!m_icon.isNull()) {
         switch (m_alignment) {
         case ImageTop: {
-            const int side = qMax(0, h - 10);
+            // Leave one text line below the picture so the caption stays readable.
+            const int line = text().isEmpty() ? 0 : fontMetrics().height();
+            const int side = qMax(0, h - 10 - line);
             const QRect box((w - side) / 2, 5, side, side);
             m_icon.paint(&p, box, Qt::AlignCenter, iconMode);
             textRect = QRect(0, box.bottom(), w, h - box.bottom());

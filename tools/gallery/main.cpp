@@ -177,10 +177,10 @@ void buttons() {
         ++row;
     }
 
-    auto* yellow = new SButton(QStringLiteral("Fokus gelb"));
+    auto* yellow = new SButton(QStringLiteral("Gedrückt, gelbe Fläche"));
     yellow->setFaceColour(QColor(255, 215, 0));
     add(yellow, 0);
-    auto* focus = new SButton(QStringLiteral("Fokus blau"));
+    auto* focus = new SButton(QStringLiteral("Gedrückt"));
     focus->setFaceColour(QColor(51, 235, 51));
     add(focus, 1);
     page.resize(760, 620);
