@@ -30,7 +30,8 @@ public:
     explicit CSplashScreenEx(QWidget* parent = nullptr);
 
     // `transparent` invalid: rectangular window. `displayMs` > 0 hides the window after that time.
-    void create(QWidget* owner, const QPixmap& bitmap, const QColor& transparent, Styles styles, int displayMs);
+    void create(QWidget* owner, const QPixmap& bitmap, const QColor& transparent, Styles styles,
+                int displayMs);
     void setText(const QString& text);
     QString text() const { return m_text; }
     void setTextColour(const QColor& colour);

@@ -9,12 +9,16 @@
 
 // Outside any namespace, as the resource initialiser requires: the pictures live in a static
 // library, so nothing else would pull them into the executable.
-static void initIconResources() { Q_INIT_RESOURCE(icons); }
+static void initIconResources() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace IconSet {
 namespace {
 
-QString resourcePath(int slot) { return QString::asprintf(":/icons/slot_%02d.svg", slot); }
+QString resourcePath(int slot) {
+    return QString::asprintf(":/icons/slot_%02d.svg", slot);
+}
 
 void render(const QByteArray& svg, QPainter& painter, const QRectF& target) {
     QSvgRenderer renderer(svg);
@@ -78,11 +82,16 @@ void initResources() {
 
 CheckBoxSlots checkBoxSlots(int style) {
     switch (style) {
-    case 0: return {13, 15};
-    case 1: return {16, 17};
-    case 3: return {37, 36};
-    case 4: return {43, 42};
-    default: return {18, 19};
+    case 0:
+        return {13, 15};
+    case 1:
+        return {16, 17};
+    case 3:
+        return {37, 36};
+    case 4:
+        return {43, 42};
+    default:
+        return {18, 19};
     }
 }
 
@@ -96,7 +105,9 @@ QByteArray svgData(int slot) {
     return file.readAll();
 }
 
-bool hasPicture(int slot) { return !svgData(slot).isEmpty(); }
+bool hasPicture(int slot) {
+    return !svgData(slot).isEmpty();
+}
 
 QIcon icon(int slot) {
     QByteArray svg = svgData(slot);
@@ -110,9 +121,13 @@ QImage image(int slot, QSize size) {
     return renderImage(svg, size);
 }
 
-QImage image(int slot, int size) { return image(slot, QSize(size, size)); }
+QImage image(int slot, int size) {
+    return image(slot, QSize(size, size));
+}
 
-QPixmap pixmap(int slot, int size) { return QPixmap::fromImage(image(slot, size)); }
+QPixmap pixmap(int slot, int size) {
+    return QPixmap::fromImage(image(slot, size));
+}
 
 QImage scaled(const QImage& source, QSize size) {
     if (source.isNull() || size.isEmpty())
@@ -122,7 +137,9 @@ QImage scaled(const QImage& source, QSize size) {
         .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QIcon programIcon() { return icon(kLogo); }
+QIcon programIcon() {
+    return icon(kLogo);
+}
 
 bool writeProgramIcon(const QString& path) {
     const QByteArray svg = svgData(kLogo);

@@ -14,8 +14,8 @@ constexpr int kSlotCount = 72;
 constexpr int kDefaultSize = 256; // the size the lamp and the window icons ask for
 
 // Slots the program uses.
-constexpr int kAlarmLight = 4;     // red rotating alarm light
-constexpr int kSave = 25;          // floppy disk with a red arrow
+constexpr int kAlarmLight = 4; // red rotating alarm light
+constexpr int kSave = 25;      // floppy disk with a red arrow
 constexpr int kPrinter = 26;
 constexpr int kEnvelope = 28;
 constexpr int kNetworkDevice = 34; // small house with antennas

@@ -64,7 +64,8 @@ std::optional<QDate> dateValue(const QString& text) {
         fullYear.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     // Day and month may come without their leading zero ("9.6.2023").
     QString relaxed = fullYear;
-    relaxed.replace(QStringLiteral("dd"), QStringLiteral("d")).replace(QStringLiteral("MM"), QStringLiteral("M"));
+    relaxed.replace(QStringLiteral("dd"), QStringLiteral("d"))
+        .replace(QStringLiteral("MM"), QStringLiteral("M"));
     for (const QString& format : {relaxed, fullYear, shortFormat, locale.dateFormat(QLocale::LongFormat)}) {
         const QDate date = locale.toDate(text, format);
         if (date.isValid())
@@ -73,7 +74,9 @@ std::optional<QDate> dateValue(const QString& text) {
     return std::nullopt;
 }
 
-template <typename T> int order(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int order(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 } // namespace
 

@@ -10,11 +10,11 @@ class SButton : public QPushButton {
     Q_OBJECT
 public:
     enum ImageAlign {
-        ImageTop = 0,    // centred at the top, text below
-        ImageLeft = 1,   // 15 px from the left edge, text after it
-        ImageRight = 2,  // 15 px from the right edge
-        ImageLarge = 3,  // centred, button height + 15, 7 px above the top edge
-        ImageCover = 4,  // covers the button, text at 40 % of the height over a white halo
+        ImageTop = 0,   // centred at the top, text below
+        ImageLeft = 1,  // 15 px from the left edge, text after it
+        ImageRight = 2, // 15 px from the right edge
+        ImageLarge = 3, // centred, button height + 15, 7 px above the top edge
+        ImageCover = 4, // covers the button, text at 40 % of the height over a white halo
     };
 
     explicit SButton(QWidget* parent = nullptr);

@@ -55,7 +55,9 @@ void SStatusPic::setIcon(const QImage& icon) {
     update();
 }
 
-void SStatusPic::setIconSlot(int slot) { setIcon(IconSet::image(slot)); }
+void SStatusPic::setIconSlot(int slot) {
+    setIcon(IconSet::image(slot));
+}
 
 void SStatusPic::setOverlayIcon(const QImage& overlay) {
     m_overlay = overlay;
@@ -120,7 +122,9 @@ void SStatusPic::paintEvent(QPaintEvent*) {
 
     const qreal s = qMin(width(), height());
     const QPointF centre = QRectF(rect()).center();
-    auto square = [&](qreal side) { return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side); };
+    auto square = [&](qreal side) {
+        return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
+    };
 
     // Disc of 0.8 times the lamp.
     p.setPen(QPen(m_colour, 1));

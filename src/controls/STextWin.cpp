@@ -54,7 +54,9 @@ STextWin::STextWin(QWidget* parent) : QDialog(parent) {
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void STextWin::setPrompt(const QString& prompt) { m_prompt = prompt; }
+void STextWin::setPrompt(const QString& prompt) {
+    m_prompt = prompt;
+}
 
 void STextWin::showEvent(QShowEvent* event) {
     m_promptLabel->setText(m_prompt);
@@ -73,9 +75,10 @@ void STextWin::done(int code) {
     QDialog::done(code);
 }
 
-std::optional<QString> STextWin::run(QWidget* parent, const QString& prompt) {
+std::optional<QString> STextWin::run(QWidget* parent, const QString& prompt, const QString& initial) {
     STextWin dialog(parent);
     dialog.setPrompt(prompt);
+    dialog.entry()->setText(initial);
     dialog.exec();
     return dialog.enteredText();
 }

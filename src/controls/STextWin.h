@@ -22,8 +22,10 @@ public:
     SButton* okButton() const { return m_ok; }
     SButton* cancelButton() const { return m_cancel; }
 
-    // Shows the dialog modally over `parent` and returns what it gave.
-    static std::optional<QString> run(QWidget* parent, const QString& prompt);
+    // Shows the dialog modally over `parent` and returns what it gave. A window prompter can
+    // answer Prompter::enterText with this.
+    static std::optional<QString> run(QWidget* parent, const QString& prompt,
+                                      const QString& initial = QString());
 
     // What rules call: asks through the installed prompter (no caption, visible text), so tests
     // can script the answer. The window prompter shows an STextWin for it.

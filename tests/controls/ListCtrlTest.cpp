@@ -21,7 +21,8 @@ protected:
     }
 
     void clickCell(int row, int column) {
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row, column)).center());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualItemRect(list.item(row, column)).center());
     }
 
     SListCtrl list;

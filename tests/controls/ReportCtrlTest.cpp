@@ -23,7 +23,9 @@ QStringList column(const CReportCtrl& list, int c) {
 }
 
 // Each row carries marks derived from its key: a colour, a tick and a tag, to see it moved whole.
-QColor colourFor(int i) { return QColor::fromHsv((i * 67) % 360, 120, 250); }
+QColor colourFor(int i) {
+    return QColor::fromHsv((i * 67) % 360, 120, 250);
+}
 
 class ReportCtrlTest : public ::testing::Test {
 protected:
@@ -133,9 +135,9 @@ TEST_F(ReportCtrlTest, BackgroundColourRuleForRowsAndColumnsOutOfRange) {
     const QList<QPoint> all{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
     const Case cases[] = {
         {1, 2, {{2, 1}}},
-        {1, 3, {{0, 1}, {1, 1}, {2, 1}}},  // column out of range: whole row
+        {1, 3, {{0, 1}, {1, 1}, {2, 1}}}, // column out of range: whole row
         {1, -1, {{0, 1}, {1, 1}, {2, 1}}},
-        {5, 1, {{1, 0}, {1, 1}}},          // row out of range: whole column
+        {5, 1, {{1, 0}, {1, 1}}}, // row out of range: whole column
         {-1, -1, all},
         {2, 7, all},
     };

@@ -30,9 +30,15 @@ TEST(STextWin, ResultsByWayOfClosing) {
         dialog.open();
         dialog.entry()->insert(c.typed);
         switch (c.close) {
-        case Close::Ok: QTest::mouseClick(dialog.okButton(), Qt::LeftButton); break;
-        case Close::Cancel: QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); break;
-        case Close::Escape: QTest::keyClick(&dialog, Qt::Key_Escape); break;
+        case Close::Ok:
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+            break;
+        case Close::Cancel:
+            QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+            break;
+        case Close::Escape:
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            break;
         }
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.enteredText(), c.expected);

@@ -58,7 +58,8 @@ void icons() {
         p.fillRect(x + 110, y + 60, 32, 32, QColor(60, 60, 60));
         p.drawImage(x + 110, y + 60, IconSet::image(kUsedSlots[i], 32));
         p.setPen(Qt::black);
-        p.drawText(QRect(x, y + cell - 22, cell, 20), Qt::AlignCenter, QString::asprintf("Slot %d", kUsedSlots[i]));
+        p.drawText(QRect(x, y + cell - 22, cell, 20), Qt::AlignCenter,
+                   QString::asprintf("Slot %d", kUsedSlots[i]));
     }
     p.end();
     save(sheet, "icons_sheet.png");
