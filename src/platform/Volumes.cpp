@@ -26,6 +26,8 @@ QString rootOf(const QString& path, const QStringList& roots) {
     return best;
 }
 
-QString rootOf(const QString& path) { return rootOf(path, mountRoots()); }
+QString rootOf(const QString& path) {
+    return rootOf(path, mountRoots());
+}
 
 } // namespace volumes

@@ -20,7 +20,8 @@ void runEditCommand(const LoginResult& login, const QString& programFolder, cons
     const QString backupSide = backupFolderOf(programFolder, workspace);
     if (backupSide.isEmpty())
         return;
-    steps.synchronise(paths::join(paths::join(programFolder, Catalogue::kRecipesFolderName), workspace), backupSide);
+    steps.synchronise(paths::join(paths::join(programFolder, Catalogue::kRecipesFolderName), workspace),
+                      backupSide);
     steps.reinitialise();
 }
 

@@ -14,7 +14,7 @@ struct LoginResult {
 
 // The steps of "/EDIT" after the login that belong to the main window.
 struct EditSteps {
-    std::function<bool()> openSettings;                     // true when confirmed
+    std::function<bool()> openSettings;                      // true when confirmed
     std::function<bool(const QString& userName)> openEditor; // true when closed with OK
     std::function<void(const QString& computerSide, const QString& backupSide)> synchronise;
     std::function<void()> reinitialise;

@@ -41,18 +41,22 @@ template <typename T> T* named(T* widget, const QString& name) {
 } // namespace
 
 Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
-    : QDialog(parent), m_fields(fields), m_workspaceBox(named(new QComboBox(this), QStringLiteral("workspaces"))),
+    : QDialog(parent), m_fields(fields),
+      m_workspaceBox(named(new QComboBox(this), QStringLiteral("workspaces"))),
       m_userBox(named(new QComboBox(this), QStringLiteral("users"))),
       m_backupEdit(named(new QLineEdit(this), QStringLiteral("backupFolder"))),
       m_fontSizeEdit(named(new QLineEdit(this), QStringLiteral("fontSize"))),
-      m_largeStartBox(named(new QCheckBox(QStringLiteral("Groß Starten"), this), QStringLiteral("largeStart"))),
+      m_largeStartBox(
+          named(new QCheckBox(QStringLiteral("Groß Starten"), this), QStringLiteral("largeStart"))),
       m_autoStartBox(named(new QCheckBox(QStringLiteral("Autostart"), this), QStringLiteral("autoStart"))),
-      m_temperatureLogBox(
-          named(new QCheckBox(QStringLiteral("Temperatur Protokoll"), this), QStringLiteral("temperatureLog"))),
+      m_temperatureLogBox(named(new QCheckBox(QStringLiteral("Temperatur Protokoll"), this),
+                                QStringLiteral("temperatureLog"))),
       m_portEdit(named(new QLineEdit(this), QStringLiteral("serverPort"))),
-      m_portLabel(named(new QLabel(QStringLiteral("Port auf dem Server läuft"), this), QStringLiteral("serverPortLabel"))) {
+      m_portLabel(named(new QLabel(QStringLiteral("Port auf dem Server läuft"), this),
+                        QStringLiteral("serverPortLabel"))) {
     setWindowTitle(QStringLiteral("Einstellungen"));
-    m_portEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    m_portEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
 
     QPushButton* addWorkspaceButton = button(QStringLiteral("+"), QStringLiteral("addWorkspace"), this);
     QPushButton* removeWorkspaceButton = button(QStringLiteral("-"), QStringLiteral("removeWorkspace"), this);
@@ -60,7 +64,8 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     QPushButton* removeUserButton = button(QStringLiteral("-"), QStringLiteral("removeUser"), this);
     QPushButton* chooseButton = button(QStringLiteral("Auswahl"), QStringLiteral("chooseBackupFolder"), this);
     QPushButton* startButton = button(QStringLiteral(">>>Starten<<<"), QStringLiteral("startSync"), this);
-    QPushButton* stickButton = button(QStringLiteral("USB Stick erstellen"), QStringLiteral("makeStick"), this);
+    QPushButton* stickButton =
+        button(QStringLiteral("USB Stick erstellen"), QStringLiteral("makeStick"), this);
     QPushButton* okButton = button(QStringLiteral("OK"), QStringLiteral("ok"), this);
     QPushButton* cancelButton = button(QStringLiteral("Abbrechen"), QStringLiteral("cancel"), this);
     okButton->setDefault(true);
@@ -255,9 +260,9 @@ void Einstellung::accept() {
         Prompter::current().message(users::kNoUserMessage);
         return;
     }
-    users::saveSettings(prefs::kFileName, {m_workspaces[static_cast<std::size_t>(index)].workspaceName,
-                                           m_fields.fontSize, m_fields.largeStart, m_fields.autoStart,
-                                           m_fields.temperatureLog, m_fields.port});
+    users::saveSettings(prefs::kFileName,
+                        {m_workspaces[static_cast<std::size_t>(index)].workspaceName, m_fields.fontSize,
+                         m_fields.largeStart, m_fields.autoStart, m_fields.temperatureLog, m_fields.port});
     users::writeWorkspaceFile(m_fields.programFolder, m_workspaces);
     if (!m_fields.backupFolder.isEmpty())
         users::writePasswordFile(paths::join(m_fields.backupFolder, users::kPasswordFileName), m_users);

@@ -70,7 +70,8 @@ private:
 
 namespace users {
 inline const QString kNoWorkspaceSelectedMessage = QStringLiteral("aktuellen Arbeitsbereich auswählen");
-inline const QString kNoUserMessage = QStringLiteral("Bitte lege für mindestens eine Person\rein Passwort fest");
+inline const QString kNoUserMessage =
+    QStringLiteral("Bitte lege für mindestens eine Person\rein Passwort fest");
 inline const QString kSelectWorkspaceMessage = QStringLiteral("Arbeitsbereich auswählen");
 inline const QString kChooseFolderTitle = QStringLiteral("Verzeichniss auswählen");
 

@@ -25,7 +25,9 @@ bool sodiumReady() {
     return ready;
 }
 
-QString passwordFilePath(const QString& programFolder) { return paths::join(programFolder, kPasswordFileName); }
+QString passwordFilePath(const QString& programFolder) {
+    return paths::join(programFolder, kPasswordFileName);
+}
 } // namespace
 
 QString encodePassword(const QString& password) {
@@ -37,13 +39,15 @@ QString hashPassword(const QString& password) {
         return {};
     const QByteArray bytes = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()), kHashOpsLimit,
-                          kHashMemLimit) != 0)
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+                          kHashOpsLimit, kHashMemLimit) != 0)
         return {};
     return QString::fromLatin1(out);
 }
 
-bool isPasswordHash(const QString& key) { return key.startsWith(QLatin1String(crypto_pwhash_STRPREFIX)); }
+bool isPasswordHash(const QString& key) {
+    return key.startsWith(QLatin1String(crypto_pwhash_STRPREFIX));
+}
 
 bool passwordMatches(const QString& key, const QString& password) {
     if (password.isEmpty() || key.isEmpty())

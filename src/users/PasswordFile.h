@@ -13,7 +13,8 @@ namespace users {
 inline const QString kPasswordFileName = QStringLiteral("KWMLPW.dll");
 inline const QString kServiceAccountName = QStringLiteral("Tavrel Administrator");
 inline const QString kMalformedLineMessage = QStringLiteral("in der PW Datei ist ein fehler");
-inline const QString kEmptyNameOrPasswordMessage = QStringLiteral("Name oder Passwort\n\rdürfen nicht leer sein");
+inline const QString kEmptyNameOrPasswordMessage =
+    QStringLiteral("Name oder Passwort\n\rdürfen nicht leer sein");
 inline const QString kDuplicateUserMessage = QStringLiteral("Dieser Benutzer hat schon einen Account");
 
 // The key older files stored: the password's Windows-1252 bytes in Base64. Only read, never written.

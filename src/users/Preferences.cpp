@@ -67,7 +67,8 @@ bool loadPreferences(SSaveIni& store, const QString& programFolder, Preferences&
     store.load();
     readPreferences(store, prefs);
     if (readLegacyConfig(programFolder, prefs)) {
-        store.setValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, prefs.workspace, false);
+        store.setValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, prefs.workspace,
+                       false);
         store.setIntValue(prefs::kFontSize.section, prefs::kFontSize.key, prefs.fontSize, false);
         setFlag(store, prefs::kFullScreen, prefs.fullScreen);
         setFlag(store, prefs::kAutoStart, prefs.autoStart);

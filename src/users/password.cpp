@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 password::password(QWidget* parent)
-    : QDialog(parent), m_edit(new QLineEdit(this)), m_recipes(new QPushButton(QStringLiteral("Rezepte"), this)),
+    : QDialog(parent), m_edit(new QLineEdit(this)),
+      m_recipes(new QPushButton(QStringLiteral("Rezepte"), this)),
       m_settings(new QPushButton(QStringLiteral("Einstellung"), this)),
       m_cancel(new QPushButton(QStringLiteral("Abbrechen"), this)) {
     setWindowTitle(kDefaultCaption);
@@ -30,7 +31,8 @@ password::password(QWidget* parent)
     layout->addWidget(m_edit);
     layout->addLayout(buttons);
 
-    connect(m_recipes, &QPushButton::clicked, this, [this] { done(static_cast<int>(users::LoginChoice::Recipes)); });
+    connect(m_recipes, &QPushButton::clicked, this,
+            [this] { done(static_cast<int>(users::LoginChoice::Recipes)); });
     connect(m_settings, &QPushButton::clicked, this,
             [this] { done(static_cast<int>(users::LoginChoice::Settings)); });
     connect(m_cancel, &QPushButton::clicked, this, &password::reject);
@@ -42,9 +44,13 @@ void password::setControlFont(const QFont& font) {
         control->setFont(font);
 }
 
-void password::setCaption(const QString& caption) { setWindowTitle(caption); }
+void password::setCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
 
-QString password::typedPassword() const { return m_edit->text(); }
+QString password::typedPassword() const {
+    return m_edit->text();
+}
 
 void password::reject() {
     m_edit->clear();
@@ -57,7 +63,8 @@ LoginResult login(QWidget* parent, const QFont& font, const QString& programFold
     password dialog(parent);
     dialog.setControlFont(font);
     dialog.setCaption(caption);
-    const int code = Prompter::current().openDialog(QStringLiteral("password"), [&] { return dialog.exec(); });
+    const int code =
+        Prompter::current().openDialog(QStringLiteral("password"), [&] { return dialog.exec(); });
     LoginResult result;
     if (code == static_cast<int>(LoginChoice::Recipes))
         result.choice = LoginChoice::Recipes;

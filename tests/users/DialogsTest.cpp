@@ -24,7 +24,9 @@
 using namespace users;
 
 namespace {
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 template <typename T = QWidget> T* child(QWidget* parent, const char* name) {
     T* found = parent->findChild<T*>(QString::fromLatin1(name));
@@ -32,7 +34,9 @@ template <typename T = QWidget> T* child(QWidget* parent, const char* name) {
     return found;
 }
 
-void click(QWidget* parent, const char* name) { QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton); }
+void click(QWidget* parent, const char* name) {
+    QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton);
+}
 
 // Key by key, also for characters without a key of their own.
 void typeInto(QWidget* widget, const QString& text) {
@@ -151,7 +155,8 @@ TEST(SmallDialogs, NewUserAndNewWorkspaceReturnWhatWasTyped) {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        writeWorkspaceFile(dir.path(), {{s("Bäckerei"), {}, s("/media/stick")}, {s("Konditorei"), {}, QString()}});
+        writeWorkspaceFile(dir.path(),
+                           {{s("Bäckerei"), {}, s("/media/stick")}, {s("Konditorei"), {}, QString()}});
         std::vector<pwliste> list;
         addUser(list, s("Anna"), s("brot"), dir.path());
         addUser(list, s("Annabelle"), s("kuchen"), dir.path());
@@ -365,7 +370,8 @@ TEST_F(SettingsTest, AutostartBoxWritesAndDeletesTheEntryAtOnce) {
     auto d = open();
     auto* box = child<QCheckBox>(d.get(), "autoStart");
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));
-    EXPECT_TRUE(config.read(s("autostart/Mehlora.desktop")).contains(("Exec=\"" + dir.path() + "mehlora\"").toUtf8()));
+    EXPECT_TRUE(config.read(s("autostart/Mehlora.desktop"))
+                    .contains(("Exec=\"" + dir.path() + "mehlora\"").toUtf8()));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_FALSE(config.exists(s("autostart/Mehlora.desktop")));
     click(d.get(), "cancel");
@@ -373,13 +379,14 @@ TEST_F(SettingsTest, AutostartBoxWritesAndDeletesTheEntryAtOnce) {
 }
 
 TEST(FirstStart, GuidanceTextIsExact) {
-    EXPECT_EQ(ersterstart::guidanceText(),
-              s("Du scheinst Mehlora das erste Mal zu starten.\rZum Anfang muss du mir sagen wer du bist und ein "
-                "Passwort für dich Festlegen\rSpäter wirst du dich nur noch mit deinen Passwort anmelden.\rIch "
-                "erkenne daran wer du bist.\rOb du Rechte hast etwas zu verändern \rund hinterlege deinen Namen "
-                "wenn du etwas änderst.\rDrücke dazu auf das + hinter Passwort\r\r\rDann wähle noch einen "
-                "Arbeitsbereich aus\rArbeitsbereich ist so etwas wie \"Bäckerei\" oder \"Konditorei\"\r\rDrücke "
-                "dazu auf das + hinter Arbeitsbereich\r\r"));
+    EXPECT_EQ(
+        ersterstart::guidanceText(),
+        s("Du scheinst Mehlora das erste Mal zu starten.\rZum Anfang muss du mir sagen wer du bist und ein "
+          "Passwort für dich Festlegen\rSpäter wirst du dich nur noch mit deinen Passwort anmelden.\rIch "
+          "erkenne daran wer du bist.\rOb du Rechte hast etwas zu verändern \rund hinterlege deinen Namen "
+          "wenn du etwas änderst.\rDrücke dazu auf das + hinter Passwort\r\r\rDann wähle noch einen "
+          "Arbeitsbereich aus\rArbeitsbereich ist so etwas wie \"Bäckerei\" oder \"Konditorei\"\r\rDrücke "
+          "dazu auf das + hinter Arbeitsbereich\r\r"));
 }
 
 TEST(FirstStart, FreshProgramFolderLeadsToAWorkspaceAndAUser) {

@@ -9,7 +9,9 @@
 using namespace users;
 
 namespace {
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 } // namespace
 
 class EditCommandTest : public ::testing::Test {
@@ -17,7 +19,9 @@ protected:
     void SetUp() override {
         writeWorkspaceFile(dir.path(), {{s("Bäckerei"), {}, s("/media/stick")}, {s("Laden"), {}, QString()}});
         steps.openSettings = [this] { return calls.append(s("settings")), settingsResult; };
-        steps.openEditor = [this](const QString& user) { return calls.append(s("editor ") + user), editorResult; };
+        steps.openEditor = [this](const QString& user) {
+            return calls.append(s("editor ") + user), editorResult;
+        };
         steps.synchronise = [this](const QString& computer, const QString& backup) {
             calls.append(s("sync ") + computer + s(" ") + backup);
         };

@@ -13,7 +13,9 @@
 using namespace users;
 
 namespace {
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 } // namespace
 
 class PasswordFileTest : public ::testing::Test {
@@ -52,7 +54,8 @@ TEST(PasswordEncoding, HashesAreSaltedArgon2idWithoutHashSign) {
 }
 
 TEST_F(PasswordFileTest, ReadsLinesInOrderSplittingAtFirstHashSign) {
-    dir.write(s("KWMLPW.dll"), "Z2VoZWlt#Anna\r\nQuRja2Vy#B\xe4""cker #1\nohne Trenner\r\nX#");
+    dir.write(s("KWMLPW.dll"), "Z2VoZWlt#Anna\r\nQuRja2Vy#B\xe4"
+                               "cker #1\nohne Trenner\r\nX#");
     const auto list = readPasswordFile(dir.path());
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].passwordKey, s("Z2VoZWlt"));
@@ -68,7 +71,8 @@ TEST_F(PasswordFileTest, ReadsLinesInOrderSplittingAtFirstHashSign) {
 TEST_F(PasswordFileTest, OverLongLineEndsReadingAndMissingFileGivesNoUsers) {
     EXPECT_TRUE(readPasswordFile(dir.path()).empty());
     const QByteArray exact = "K#" + QByteArray(1021, 'n');
-    dir.write(s("KWMLPW.dll"), "A#Anna\r\n" + exact + "\r\n" + "B#" + QByteArray(1022, 'x') + "\r\nC#Carl\r\n");
+    dir.write(s("KWMLPW.dll"),
+              "A#Anna\r\n" + exact + "\r\n" + "B#" + QByteArray(1022, 'x') + "\r\nC#Carl\r\n");
     bool complete = true;
     const auto list = readPasswordFile(dir.path(), &complete);
     ASSERT_EQ(list.size(), 2u);
@@ -78,7 +82,8 @@ TEST_F(PasswordFileTest, OverLongLineEndsReadingAndMissingFileGivesNoUsers) {
 }
 
 TEST_F(PasswordFileTest, WriteRoundTripIsByteExact) {
-    const QByteArray bytes = "Z2VoZWlt#Anna\r\nQuRja2Vy#B\xe4""cker #1\r\n#leer\r\n";
+    const QByteArray bytes = "Z2VoZWlt#Anna\r\nQuRja2Vy#B\xe4"
+                             "cker #1\r\n#leer\r\n";
     dir.write(s("KWMLPW.dll"), bytes);
     const auto list = readPasswordFile(dir.path());
     ASSERT_TRUE(writePasswordFile(dir.file(s("copy.dll")), list));

@@ -9,7 +9,9 @@
 using namespace users;
 
 namespace {
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 QString valueOf(const SSaveIni& store, const SettingKey& key) {
     QString value = s("<fehlt>");
@@ -70,7 +72,8 @@ TEST_F(PreferencesTest, LegacyConfigTakesValuesAfterTheirLabels) {
         Preferences expected;
     };
     const std::vector<Case> cases = {
-        {"AktuelleGruppe=B\xe4""ckerei\r\nSchriftgroesse=4\r\nGrossStart=1\r\nAutostart=1\r\n",
+        {"AktuelleGruppe=B\xe4"
+         "ckerei\r\nSchriftgroesse=4\r\nGrossStart=1\r\nAutostart=1\r\n",
          {s("Bäckerei"), 4, true, true}},
         {"AktuelleGruppe=Konditorei\nSchriftgroesse=-2\nGrossStart=0\nAutostart=0", {s("Konditorei"), -2}},
         {"kurz\r\n", {}},
@@ -104,7 +107,8 @@ TEST_F(PreferencesTest, ExistingPrefsNeedNoGuide) {
 }
 
 TEST_F(PreferencesTest, FirstStartWithConfigIniStoresItsFourValues) {
-    const QByteArray config = "AktuelleGruppe=Konditorei\r\nSchriftgroesse=2\r\nGrossStart=1\r\nAutostart=0\r\n";
+    const QByteArray config =
+        "AktuelleGruppe=Konditorei\r\nSchriftgroesse=2\r\nGrossStart=1\r\nAutostart=0\r\n";
     dir.write(s("config.ini"), config);
     SSaveIni store(prefsPath());
     Preferences read;

@@ -9,7 +9,9 @@
 using namespace users;
 
 namespace {
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 } // namespace
 
 TEST(Volumes, RootIsTheLongestMountRootHoldingThePath) {
@@ -18,11 +20,11 @@ TEST(Volumes, RootIsTheLongestMountRootHoldingThePath) {
         const char* path;
         const char* root;
     };
-    for (const Case& c : {Case{"/media/anna/STICK/Rezepte/Brot", "/media/anna/STICK/"},
-                          Case{"/media/anna/STICK", "/media/anna/STICK/"},
-                          Case{"/media/anna/STICK2/x", "/media/anna/STICK2/"},
-                          Case{"/media/anna/STICKER", "/"}, Case{"/mnt/../home", "/"},
-                          Case{"/home/anna", "/"}})
+    for (const Case& c :
+         {Case{"/media/anna/STICK/Rezepte/Brot", "/media/anna/STICK/"},
+          Case{"/media/anna/STICK", "/media/anna/STICK/"},
+          Case{"/media/anna/STICK2/x", "/media/anna/STICK2/"}, Case{"/media/anna/STICKER", "/"},
+          Case{"/mnt/../home", "/"}, Case{"/home/anna", "/"}})
         EXPECT_EQ(volumes::rootOf(s(c.path), roots), s(c.root)) << c.path;
     EXPECT_EQ(volumes::rootOf(s("/home"), {}), QString());
     EXPECT_TRUE(volumes::mountRoots().contains(s("/")));

@@ -10,8 +10,12 @@
 using namespace users;
 
 namespace {
-QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
+QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+bool isFolder(const QString& path) {
+    return QFileInfo(path).isDir();
+}
 } // namespace
 
 class WorkspacesTest : public ::testing::Test {
@@ -22,7 +26,8 @@ protected:
 
 TEST_F(WorkspacesTest, ReadsPairsOfLinesSkippingLabelsUnchecked) {
     EXPECT_TRUE(readWorkspaceFile(dir.path()).empty());
-    dir.write(s("gruppe.ini"), "Gruppe#B\xe4""ckerei\r\nBackuppfad#/media/stick\r\n"
+    dir.write(s("gruppe.ini"), "Gruppe#B\xe4"
+                               "ckerei\r\nBackuppfad#/media/stick\r\n"
                                "XXXXXXKonditorei\nYYYYYYYYYYY\r\nkurz\r\nzu kurz\r\nGruppe#Rest");
     const auto list = readWorkspaceFile(dir.path());
     ASSERT_EQ(list.size(), 4u);
@@ -37,7 +42,8 @@ TEST_F(WorkspacesTest, ReadsPairsOfLinesSkippingLabelsUnchecked) {
 }
 
 TEST_F(WorkspacesTest, WriteRoundTripIsByteExact) {
-    const QByteArray bytes = "Gruppe#B\xe4""ckerei\r\nBackuppfad#/media/stick\r\nGruppe#Konditorei\r\nBackuppfad#\r\n";
+    const QByteArray bytes = "Gruppe#B\xe4"
+                             "ckerei\r\nBackuppfad#/media/stick\r\nGruppe#Konditorei\r\nBackuppfad#\r\n";
     dir.write(s("gruppe.ini"), bytes);
     const auto list = readWorkspaceFile(dir.path());
     dir.write(s("gruppe.ini"), "alt");
@@ -82,7 +88,8 @@ TEST_F(WorkspacesTest, ExistingFolderIsReportedButTheWorkspaceIsStillAdded) {
     dir.write(s("KW-Rezepte/Bäckerei/Brot.mlr"), "MLR\r\n");
     std::vector<gruppe> list;
     ASSERT_TRUE(addWorkspace(list, s("Bäckerei"), QString(), dir.path()));
-    EXPECT_EQ(prompter.texts(), QStringList{s("konnte ich nicht anlegen unter\r") + dir.path() + s("KW-Rezepte/Bäckerei")});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{s("konnte ich nicht anlegen unter\r") + dir.path() + s("KW-Rezepte/Bäckerei")});
     EXPECT_EQ(list.size(), 1u);
     EXPECT_TRUE(dir.exists(s("KW-Rezepte/Bäckerei/Brot.mlr")));
     EXPECT_TRUE(isFolder(dir.file(s("KW-Rezepte/Bäckerei/Grund"))));
