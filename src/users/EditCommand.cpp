@@ -1,0 +1,28 @@
+#include "users/EditCommand.h"
+
+#include "platform/Paths.h"
+#include "recipes/Catalogue.h"
+#include "users/Workspaces.h"
+
+namespace users {
+
+void runEditCommand(const LoginResult& login, const QString& programFolder, const QString& workspace,
+                    const EditSteps& steps) {
+    if (login.choice == LoginChoice::Cancelled || login.userName.isEmpty())
+        return;
+    if (login.choice == LoginChoice::Settings) {
+        if (steps.openSettings())
+            steps.reinitialise();
+        return;
+    }
+    if (!steps.openEditor(login.userName))
+        return;
+    const QString backupSide = backupFolderOf(programFolder, workspace);
+    if (backupSide.isEmpty())
+        return;
+    steps.synchronise(paths::join(paths::join(programFolder, Catalogue::kRecipesFolderName), workspace),
+                      backupSide);
+    steps.reinitialise();
+}
+
+} // namespace users

@@ -1,0 +1,80 @@
+#pragma once
+#include "users/PasswordFile.h"
+#include "users/Workspaces.h"
+
+#include <QDialog>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// What the settings dialog starts with and exchanges with its controls.
+struct SettingsFields {
+    QString programFolder;
+    QString workspace; // the selected workspace's name
+    QString backupFolder;
+    QString user;
+    QString fontSize;
+    bool largeStart = false;
+    bool autoStart = false;
+    bool temperatureLog = false;
+    QString port;
+};
+
+// The settings: workspaces with their backup folders, users, font size, display and start options,
+// the sensor server, and marking a stick.
+class Einstellung : public QDialog {
+    Q_OBJECT
+public:
+    explicit Einstellung(const SettingsFields& fields, QWidget* parent = nullptr);
+
+    const SettingsFields& fields() const { return m_fields; }
+    const std::vector<gruppe>& workspaces() const { return m_workspaces; }
+    const std::vector<pwliste>& users() const { return m_users; }
+
+    void accept() override;
+
+private:
+    // Fields into the controls, and back.
+    void refresh();
+    void takeOver();
+
+    void selectWorkspace(int index);
+    void createWorkspace();
+    void removeWorkspace();
+    void addUserClicked();
+    void removeUserClicked();
+    void chooseBackupFolder();
+    void markStickClicked();
+    void autoStartClicked(bool on);
+    void temperatureLogClicked();
+    void showPortControls();
+
+    SettingsFields m_fields;
+    std::vector<gruppe> m_workspaces;
+    std::vector<pwliste> m_users;
+
+    QComboBox* m_workspaceBox;
+    QComboBox* m_userBox;
+    QLineEdit* m_backupEdit;
+    QLineEdit* m_fontSizeEdit;
+    QCheckBox* m_largeStartBox;
+    QCheckBox* m_autoStartBox;
+    QCheckBox* m_temperatureLogBox;
+    QLineEdit* m_portEdit;
+    QLabel* m_portLabel;
+};
+
+namespace users {
+inline const QString kNoWorkspaceSelectedMessage = QStringLiteral("aktuellen Arbeitsbereich auswählen");
+inline const QString kNoUserMessage =
+    QStringLiteral("Bitte lege für mindestens eine Person\rein Passwort fest");
+inline const QString kSelectWorkspaceMessage = QStringLiteral("Arbeitsbereich auswählen");
+inline const QString kChooseFolderTitle = QStringLiteral("Verzeichniss auswählen");
+
+// Shows the settings dialog; true when it was confirmed (then the main window initialises again).
+bool openSettings(QWidget* parent, const SettingsFields& fields);
+} // namespace users

@@ -1,0 +1,65 @@
+#pragma once
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Acts on modal dialogs as they come up: each step runs once a dialog of its class is on top,
+// also inside the nested loops that a step itself opens.
+class ModalDriver {
+public:
+    ModalDriver() {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(0);
+    }
+    ~ModalDriver() { EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " dialog steps were not reached"; }
+
+    template <typename D> ModalDriver& on(std::function<void(D*)> step) {
+        m_steps.push_back({[](QWidget* top) { return qobject_cast<D*>(top) != nullptr; },
+                           [step](QWidget* top) { step(qobject_cast<D*>(top)); }});
+        return *this;
+    }
+
+private:
+    void poll() {
+        QWidget* top = QApplication::activeModalWidget();
+        if (!top || !top->isVisible())
+            return;
+        if (m_clock.elapsed() > kGiveUpMs) {
+            // A dialog no step expects would block the test for good.
+            ADD_FAILURE() << "unexpected dialog " << top->metaObject()->className();
+            if (auto* dialog = qobject_cast<QDialog*>(top))
+                dialog->reject();
+            return;
+        }
+        if (m_steps.empty() || !m_steps.front().matches(top))
+            return;
+        // Run outside this timer's handler: a timer does not fire again while its handler runs, and
+        // the step may open the next dialog.
+        QPointer<QWidget> target(top);
+        auto run = std::move(m_steps.front().run);
+        m_steps.pop_front();
+        QMetaObject::invokeMethod(
+            &m_timer,
+            [target, run] {
+                if (target)
+                    run(target);
+            },
+            Qt::QueuedConnection);
+    }
+
+    struct Step {
+        std::function<bool(QWidget*)> matches;
+        std::function<void(QWidget*)> run;
+    };
+
+    static constexpr qint64 kGiveUpMs = 20000;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    std::deque<Step> m_steps;
+};
