@@ -3,6 +3,7 @@
 #include "app/CMehloraDlg.h"
 #include "app/Wiring.h"
 #include "app/WidgetPrompter.h"
+#include "controls/IconSet.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,7 @@ int CMehloraApp::run(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tavrel"));
     // The process ends with the main window, not with the last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(IconSet::programIcon());
     WidgetPrompter prompter;
     Prompter::install(&prompter);
 

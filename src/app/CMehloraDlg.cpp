@@ -3,7 +3,9 @@
 #include "app/MessageArea.h"
 #include "app/PrefsKeys.h"
 #include "app/SSaveIni.h"
-#include "app/StatusLamp.h"
+#include "controls/CSplashScreenEx.h"
+#include "controls/IconSet.h"
+#include "controls/SStatusPic.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "view/PictureView.h"
@@ -93,7 +95,7 @@ void CMehloraDlg::createControls() {
     m_notesIcon = new QLabel(this);
     m_notesIcon->hide();
     place(m_notesIcon, 588, 449, 20, 20);
-    m_lamp = new StatusLamp(this);
+    m_lamp = new SStatusPic(this);
     place(m_lamp, 625, 426, 62, 53);
 
     for (QTableWidget* list : {m_weighingList, m_ingredientList}) {
@@ -142,11 +144,15 @@ void CMehloraDlg::placeControls() {
 
 void CMehloraDlg::initialise() {
     m_splashTimer->start(m_periods.splash);
+    m_lamp->setIconSlot(IconSet::kLogo);
     m_lamp->setLampColour(kStartLamp);
+    m_lamp->startLampAnimation();
     m_programFolder = paths::programFolder();
     m_versionText = versionText();
     if (m_hooks.registerFileAssociation)
         m_hooks.registerFileAssociation();
+    m_notesIcon->setPixmap(IconSet::pixmap(IconSet::kEnvelope, 64));
+    m_notesIcon->setScaledContents(true);
     if (m_hooks.notesExist)
         m_notesIcon->setVisible(m_hooks.notesExist());
     if (m_hooks.offerUpdate && m_hooks.offerUpdate(m_programFolder)) {
@@ -155,37 +161,36 @@ void CMehloraDlg::initialise() {
     }
 
     m_prefs = std::make_shared<SSaveIni>(prefs::kFileName);
-    if (m_prefs->load()) {
-        readPreferences();
-    } else if (m_hooks.firstStart) {
-        m_hooks.firstStart(*m_prefs);
-        readPreferences();
-    }
+    users::Preferences values = preferences();
+    users::loadPreferences(*m_prefs, m_programFolder, values, [this] {
+        return m_hooks.firstStartGuide ? m_hooks.firstStartGuide(this, m_font) : true;
+    });
+    m_workspace = values.workspace;
+    m_fontOffset = values.fontSize;
+    m_fullScreen = values.fullScreen;
+    m_autoStart = values.autoStart;
+    m_serverStart = values.serverStart;
+    m_serverPort = values.serverPort;
 
     startOrStopSensorServer();
     m_info->setText(QStringLiteral("Mehlora ") + m_workspace + QStringLiteral("    ....") + m_versionText +
                     u' ' + m_serverAddress);
     buildCatalogue();
-    if (m_splash)
-        m_splash->show();
+    if (!m_splash) {
+        m_splash = new CSplashScreenEx(this);
+        m_splash->create(this, CSplashScreenEx::programBitmap(), CSplashScreenEx::kTransparent,
+                         CSplashScreenEx::Styles(CSplashScreenEx::CenterOnScreen | CSplashScreenEx::FadeIn |
+                                                 CSplashScreenEx::FadeOut),
+                         0);
+    }
+    m_splash->setTextColour(Qt::white);
+    m_splash->setText(m_versionText.trimmed());
+    m_splash->showSplash();
     setupDisplayMode();
 }
 
-void CMehloraDlg::readPreferences() {
-    QString text;
-    int number = 0;
-    if (m_prefs->getValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, text))
-        m_workspace = text;
-    if (m_prefs->getIntValue(prefs::kFontSize.section, prefs::kFontSize.key, number))
-        m_fontOffset = number;
-    if (m_prefs->getIntValue(prefs::kFullScreen.section, prefs::kFullScreen.key, number))
-        m_fullScreen = number != 0;
-    if (m_prefs->getIntValue(prefs::kAutoStart.section, prefs::kAutoStart.key, number))
-        m_autoStart = number != 0;
-    if (m_prefs->getIntValue(prefs::kServerStart.section, prefs::kServerStart.key, number))
-        m_serverStart = number != 0;
-    if (m_prefs->getIntValue(prefs::kServerPort.section, prefs::kServerPort.key, number))
-        m_serverPort = number;
+users::Preferences CMehloraDlg::preferences() const {
+    return {m_workspace, m_fontOffset, m_fullScreen, m_autoStart, m_serverStart, m_serverPort};
 }
 
 void CMehloraDlg::startOrStopSensorServer() {
@@ -232,7 +237,7 @@ void CMehloraDlg::setupDisplayMode() {
             m_workspaceChooser->addItems(m_hooks.workspaceNames(m_programFolder));
         m_workspaceChooser->setCurrentIndex(m_workspaceChooser->findText(m_workspace, Qt::MatchExactly));
     }
-    setWindowIcon(QApplication::windowIcon());
+    setWindowIcon(IconSet::programIcon());
     applyFont(m_font);
 
     m_weighingList->clear();

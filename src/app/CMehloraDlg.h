@@ -2,6 +2,7 @@
 #include "app/MainWindowHooks.h"
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeRecords.h"
+#include "users/Preferences.h"
 #include "view/RecentAmounts.h"
 
 #include <QDialog>
@@ -18,7 +19,8 @@ class QStringListModel;
 class QTimer;
 class SSaveIni;
 class PictureView;
-class StatusLamp;
+class SStatusPic;
+class CSplashScreenEx;
 
 // Periods of the main window's timers in milliseconds; tests shorten or stop them.
 struct MainWindowTimerPeriods {
@@ -58,6 +60,8 @@ public:
     std::shared_ptr<SSaveIni> prefs() const { return m_prefs; }
     std::shared_ptr<SSaveIni> firmwareList() const { return m_firmware; }
     bool fullScreen() const { return m_fullScreen; }
+    // The start-up preferences as this window holds them (the workspace as currently chosen).
+    users::Preferences preferences() const;
     const Catalogue& catalogue() const { return m_catalogue; }
 
     // Controls by their resource numbers, for tests and the dialogs that read them.
@@ -75,7 +79,7 @@ public:
     QLabel* statusLine() const { return m_status; }
     QLabel* notesIcon() const { return m_notesIcon; }
     PictureView* picture() const { return m_picture; }
-    StatusLamp* lamp() const { return m_lamp; }
+    SStatusPic* lamp() const { return m_lamp; }
     QTimer* timer(int id) const;
     // Ends with the result of "/EXIT", an accepted update or a close request.
     bool ended() const { return m_ended; }
@@ -98,7 +102,6 @@ private:
     void applySizeRule();
     void applyFont(const QFont& font);
     void setColumnWidths();
-    void readPreferences();
     void startOrStopSensorServer();
     void setupDisplayMode();
     void end(int result);
@@ -159,8 +162,8 @@ private:
     QLineEdit* m_pieceEditor = nullptr;      // 1012
     QLabel* m_info = nullptr;                // 1007
     QLabel* m_notesIcon = nullptr;           // 1057
-    StatusLamp* m_lamp = nullptr;            // 1031
-    QWidget* m_splash = nullptr;
+    SStatusPic* m_lamp = nullptr;            // 1031
+    CSplashScreenEx* m_splash = nullptr;
     QHash<QWidget*, QRect> m_layout; // dialog-unit rectangles
     QSize m_designSize;              // the window's size in pixels at the dialog font
 

@@ -1,6 +1,7 @@
 // The recipe chooser of the main window: filling, filtering while typing, workspaces, commands.
 #include "app/CMehloraDlg.h"
 
+#include "controls/CSplashScreenEx.h"
 #include "platform/ProgramStarter.h"
 #include "view/Commands.h"
 
@@ -75,7 +76,7 @@ void CMehloraDlg::chooserTextEdited(const QString& text) {
 
 void CMehloraDlg::hideSplash() {
     if (m_splash && m_splash->isVisible())
-        m_splash->hide();
+        m_splash->hideSplash();
 }
 
 void CMehloraDlg::workspaceChosen(int index) {

@@ -14,9 +14,9 @@ struct MainWindowHooks {
     std::function<void()> registerFileAssociation;
     // True when a newer version was accepted; the window then ends.
     std::function<bool(const QString& programFolder)> offerUpdate;
-    // Guides a first start until it is confirmed or "config.ini" exists, then moves "config.ini"
-    // into the store. Called when "Prefs.ini" cannot be loaded.
-    std::function<void(SSaveIni& prefs)> firstStart;
+    // The first-start guide, shown while "Prefs.ini" cannot be loaded and "config.ini" is missing;
+    // true when it was confirmed.
+    std::function<bool(QWidget* window, const QFont& font)> firstStartGuide;
     // Workspace names of "gruppe.ini", in file order.
     std::function<QStringList(const QString& programFolder)> workspaceNames;
     // Downloads "UpdateController.ini" to the path; true when it arrived.

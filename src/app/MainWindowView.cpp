@@ -1,7 +1,7 @@
 // The recipe view of the main window: showing, scaling, piece counts, notes, remembered amounts.
 #include "app/CMehloraDlg.h"
 
-#include "app/StatusLamp.h"
+#include "controls/SStatusPic.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "recipes/RecipeFile.h"

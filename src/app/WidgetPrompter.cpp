@@ -1,5 +1,7 @@
 #include "app/WidgetPrompter.h"
 
+#include "controls/STextWin.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -61,6 +63,9 @@ QString WidgetPrompter::chooseFile(const QString& title, const QString& startFol
 
 std::optional<QString> WidgetPrompter::enterText(const QString& title, const QString& prompt,
                                                  const QString& initial, bool hidden) {
+    // An entry without a caption is the program's own text window.
+    if (!hidden && title.isEmpty())
+        return STextWin::run(parentWindow(), prompt, initial);
     bool ok = false;
     const QString text = QInputDialog::getText(parentWindow(), title, prompt,
                                                hidden ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);

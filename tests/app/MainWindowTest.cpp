@@ -1,6 +1,6 @@
 #include "app/CMehloraDlg.h"
 
-#include "app/StatusLamp.h"
+#include "controls/SStatusPic.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/ProgramStarter.h"
@@ -84,7 +84,8 @@ protected:
         CMehloraDlg::TimerPeriods periods;
         window = std::make_unique<CMehloraDlg>(MainWindowHooks{}, periods);
         window->initialise();
-        window->timer(CMehloraDlg::kSplashTimer)->stop();
+        // As five seconds after start: the splash goes and the window takes the focus.
+        window->timerFired(CMehloraDlg::kSplashTimer);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
