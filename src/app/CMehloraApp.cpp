@@ -4,6 +4,7 @@
 #include "app/Wiring.h"
 #include "app/WidgetPrompter.h"
 #include "controls/IconSet.h"
+#include "editor/RezeptEingabe.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -22,7 +23,7 @@ int CMehloraApp::run(int argc, char** argv) {
     if (arguments.size() > 1 && !copyRecipeFromCommandLine(arguments.at(1)))
         return 0;
 
-    CMehloraDlg window(mainWindowHooks());
+    CMehloraDlg window(mainWindowHooks(RezeptEingabe::opener(), {}));
     window.initialise();
     if (window.ended())
         return 0;

@@ -5,31 +5,12 @@
 #include "platform/ProgramStarter.h"
 #include "view/Commands.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QTableWidget>
-
-namespace {
-// The chooser lists its names alphabetically whatever the catalogue order is.
-QStringList sortedForChooser(const QStringList& names) {
-    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
-    keys.reserve(std::size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        keys.emplace_back(collator.sortKey(names[i]), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (const auto& key : keys)
-        sorted.append(names[key.second]);
-    return sorted;
-}
-} // namespace
 
 QString CMehloraDlg::selectedRecipeName() const {
     const int index = m_chooser->currentIndex();

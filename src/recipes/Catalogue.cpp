@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "recipes/RecipeFile.h"
 
+#include <QCollator>
 #include <QStringBuilder>
 
 QString foldAsciiUpper(const QString& text) {
@@ -84,4 +85,20 @@ QString Catalogue::title(int recipeCount, const QString& workspace) {
 
 QString Catalogue::filteredTitle(int recipeCount, int shown, const QString& workspace) {
     return QStringLiteral("Rezepte: %1 davon gefiltert %2 in %3").arg(recipeCount).arg(shown).arg(workspace);
+}
+
+QStringList sortedForChooser(const QStringList& names) {
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(std::size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        keys.emplace_back(collator.sortKey(names[i]), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const auto& key : keys)
+        sorted.append(names[key.second]);
+    return sorted;
 }

@@ -46,3 +46,6 @@ private:
 
 // Upper-cases the letters a to z only; umlauts and everything else stay as typed.
 QString foldAsciiUpper(const QString& text);
+
+// The alphabetical order in which recipe choosers list their names, whatever the catalogue order is.
+QStringList sortedForChooser(const QStringList& names);

@@ -1,0 +1,168 @@
+#include "editor/EditorRules.h"
+
+#include "editor/BaseRecipes.h"
+#include "editor/EditorLists.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "recipes/RecipeFile.h"
+
+#include <QFile>
+#include <regex>
+
+namespace editorrules {
+
+namespace texts {
+QString chosenBase(const QString& name) {
+    return QStringLiteral("Du hast ausgwählt das dein neues Rezept auf\r\n") + name +
+           QStringLiteral("\r\nberuhen soll\r\ndamit das Funktioniert darfst du aus der GrundRezeptur\r\n"
+                          " keine Zeilen löschen\r\nNamen und Werte kannst du anpassen\r\n"
+                          "ausserdem darunter noch etwas anhängen");
+}
+QString deleteQuestion(const QString& name, const QString& dependantsText) {
+    return QStringLiteral("Das Rezept ") + name + QStringLiteral(" wirklich löschen\r\n") + dependantsText;
+}
+QString notesError(const QString& match) {
+    return QStringLiteral("in der Rechnung ") + match + QStringLiteral(" ist ein Fehler");
+}
+QString title(int recipeCount) { return QStringLiteral("Rezepte: %1 ").arg(recipeCount); }
+QString filteredTitle(int recipeCount, int shown) {
+    return QStringLiteral("Rezepte: %1 davon gefiltert %2").arg(recipeCount).arg(shown);
+}
+} // namespace texts
+
+LoadedRecipe loadIntoEditor(const QString& path, const EditorLists& lists) {
+    LoadedRecipe loaded;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return loaded;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const auto recipe = recipefile::readRecipe(bytes);
+    if (recipe.status != recipefile::ReadResult::Status::Ok) {
+        loaded.result = LoadedRecipe::NotRecipe;
+        return loaded;
+    }
+    // Line 2 as written, so that every "#" in it starts a line of its own.
+    recipefile::LineReader reader(bytes);
+    QString line;
+    reader.next(line);
+    reader.next(line);
+    loaded.createdText =
+        QStringLiteral("Angelegt von:\r") + line.mid(recipefile::kSavedTag.size()).replace(u'#', QStringLiteral(" am\r"));
+
+    const RecipeFileData& data = recipe.data;
+    loaded.result = LoadedRecipe::Loaded;
+    loaded.baseRecipe = data.baseRecipe;
+    loaded.weighingText = baserecipes::linesText(data.weighingLines);
+    loaded.ingredientText = baserecipes::linesText(data.ingredientLines);
+    loaded.toleranceText = data.toleranceText;
+    loaded.notesText = baserecipes::linesText(data.notesLines);
+    if (!data.baseRecipe.isEmpty()) {
+        const auto resolved = baserecipes::resolveForEditing(data.baseRecipe, data.ingredientLines, lists);
+        if (resolved.code != baserecipes::Resolved::Ok) {
+            loaded.result = resolved.code;
+        } else {
+            loaded.ingredientText = resolved.ingredientText;
+            loaded.warning = resolved.warning;
+        }
+    }
+    return loaded;
+}
+
+namespace {
+bool write(const SaveContext& context, const QString& target, const QString& baseRecipe,
+           const QString& ingredientText) {
+    context.info(texts::kSaving);
+    recipefile::RecipeTexts texts;
+    texts.savedBy = context.user;
+    texts.baseRecipe = baseRecipe;
+    texts.weighingText = context.weighingText;
+    texts.ingredientText = ingredientText;
+    texts.toleranceText = context.toleranceText;
+    texts.notesText = context.notesText;
+    return recipefile::writeRecipeFile(target, texts, Clock::current().now());
+}
+
+bool askOverwrite(const QString& what, const QString& name) {
+    return Prompter::current().question(what + name + QStringLiteral(" gibt es schon willst du\r\nes wirklich überspielen"),
+                                        texts::kOverwriteCaption);
+}
+
+// The picture of a file path: the path less its extension, plus "jpg".
+QString pictureOf(const QString& path) { return path.chopped(3) + QStringLiteral("jpg"); }
+} // namespace
+
+bool saveDerivedRecipe(const SaveContext& context, const QString& target, const QString& name,
+                       const QString& basePath, const QString& baseName) {
+    if (target.isEmpty() || name.isEmpty() || basePath.isEmpty() || baseName.isEmpty())
+        return false;
+    const auto base = recipefile::readRecipeFile(basePath);
+    if (base.status == recipefile::ReadResult::Status::CannotOpen) {
+        context.info(texts::kBaseNotLoaded);
+        return false;
+    }
+    if (base.status != recipefile::ReadResult::Status::Ok)
+        return false;
+    const auto differences = baserecipes::computeDifferences(context.ingredientText, base.data.ingredientLines);
+    if (!differences.warning.isEmpty())
+        context.info(differences.warning);
+    if (context.lists.firstEntry(name) != 0 && !askOverwrite(QStringLiteral("Das Rezept "), name))
+        return false;
+    return write(context, target, baseName, differences.ingredientText);
+}
+
+bool saveBaseRecipe(const SaveContext& context, const QString& target, const QString& name) {
+    const bool wasDerived = !context.loadedBase.isEmpty();
+    if (wasDerived &&
+        !Prompter::current().question(QStringLiteral("Dieses Rezept beruhte mal auf\r\n") + context.loadedBase +
+                                          QStringLiteral("\r\nwenn du Ja klickst mach ich ein neues GrundRezept "
+                                                         "und lösche das andere"),
+                                      texts::kMakeBaseCaption))
+        return false;
+    if (context.lists.firstBaseEntry(name) != 0 && !askOverwrite(QStringLiteral("Dieses GrundRezept "), name))
+        return false;
+    // Only now, with every question answered Yes, does the derived recipe go.
+    const QString derived = context.lists.recipeFolder() + name + recipefile::kExtension;
+    if (wasDerived && QFile::exists(derived)) {
+        if (!QFile::remove(derived)) {
+            Prompter::current().message(QStringLiteral("Fehler beim löschen von\r\n") + derived);
+            return false;
+        }
+        // rename() never replaces a picture that is already there.
+        QFile::rename(pictureOf(derived), pictureOf(target));
+    }
+    return write(context, target, QString(), context.ingredientText);
+}
+
+QString nameRefusal(const QString& name) {
+    if (paths::isSafeName(name))
+        return {};
+    return QStringLiteral("Der Name \"") + name +
+           QStringLiteral("\" geht nicht als Rezeptname.\r\n"
+                          "Ein Rezeptname darf nicht nur aus Punkten bestehen\r\n"
+                          "und kein / oder \\ und keine Steuerzeichen enthalten.");
+}
+
+std::optional<QString> findNotesError(const QString& notes) {
+    static const std::regex calculation(R"((\d+\s*#\s*[\d.,]+))", std::regex::ECMAScript);
+    const QByteArray bytes = cp1252::encode(notes);
+    const std::string text(bytes.constData(), std::size_t(bytes.size()));
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), calculation); it != std::sregex_iterator(); ++it) {
+        const std::string match = it->str();
+        if (match.find_first_of("., ") != std::string::npos)
+            return cp1252::decode(QByteArrayView(match.data(), qsizetype(match.size())));
+    }
+    return std::nullopt;
+}
+
+QRect pictureRect(const QSize& picture, const QSize& frame) {
+    if (picture.isEmpty() || frame.isEmpty())
+        return {};
+    if (picture.width() > picture.height())
+        return QRect(0, 0, frame.width(), int(qint64(picture.height()) * frame.width() / picture.width()));
+    return QRect(0, 0, int(qint64(picture.width()) * frame.height() / picture.height()), frame.height());
+}
+
+} // namespace editorrules
