@@ -78,6 +78,9 @@ void RezeptEingabe::buildControls() {
     m_nameBox->setEditable(true);
     m_nameBox->setInsertPolicy(QComboBox::NoInsert);
     m_nameBox->setCompleter(nullptr);
+    // On leaving, the combo box would pick the first item equal to its text; leaving the name box
+    // has a rule of its own (the last entry).
+    QObject::disconnect(m_nameBox->lineEdit(), &QLineEdit::editingFinished, nullptr, nullptr);
     m_baseBox = named(new QComboBox(this), "base");
     m_weighingBox = named(new QPlainTextEdit(this), "weighing");
     m_ingredientBox = named(new QPlainTextEdit(this), "ingredients");
@@ -496,13 +499,11 @@ void RezeptEingabe::ingredientsEntered() {
 }
 
 void RezeptEingabe::share() {
+    if (!m_share) {
+        Prompter::current().message(texts::kNoSharing);
+        return;
+    }
     const int index = m_lists.lastEntry(m_nameBox->currentText());
     const QString picture = index == 0 ? QString() : EditorLists::picturePath(m_lists.at(index).path);
-    Prompter::current().openDialog(QStringLiteral("FTPupload"), [&] {
-        if (!m_share) {
-            Prompter::current().message(texts::kNoSharing);
-            return 0;
-        }
-        return m_share(*this, picture);
-    });
+    Prompter::current().openDialog(QStringLiteral("FTPupload"), [&] { return m_share(*this, picture); });
 }
