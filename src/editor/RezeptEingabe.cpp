@@ -44,7 +44,13 @@ template <typename T> T* named(T* widget, const char* name) {
     return widget;
 }
 
-QLabel* label(const QString& text, QWidget* parent) { return new QLabel(displayText(text), parent); }
+// Long captions wrap instead of widening their column.
+QLabel* label(const QString& text, QWidget* parent) {
+    auto* caption = new QLabel(displayText(text), parent);
+    caption->setWordWrap(true);
+    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return caption;
+}
 } // namespace
 
 RezeptEingabe::RezeptEingabe(const QString& programFolder, const QString& workspace, const QString& user,
@@ -97,7 +103,6 @@ void RezeptEingabe::buildControls() {
         auto* b = named(new SButton(caption, this), name);
         b->setControlId(id);
         b->setAutoDefault(false);
-        b->setFaceColour(QColor(240, 240, 240));
         return b;
     };
     m_addPicture = makeButton(QStringLiteral("Bild Hinzufügen"), "addPicture", kAddPicture);
@@ -136,8 +141,9 @@ void RezeptEingabe::buildControls() {
         grid->setColumnStretch(column, 3);
     grid->setRowStretch(1, 1);
 
-    // 617 by 483 dialog units in the dialog's font.
+    // 617 by 483 dialog units in the dialog's font; the left column about a quarter of it.
     const QFontMetrics metrics(font());
+    grid->setColumnMinimumWidth(0, 150 * metrics.averageCharWidth() / 4);
     resize(617 * metrics.averageCharWidth() / 4, 483 * metrics.height() / 8);
 
     connect(m_nameBox->lineEdit(), &QLineEdit::textEdited, this, &RezeptEingabe::nameEdited);
