@@ -11,7 +11,8 @@
 #include <QSvgRenderer>
 
 CSplashScreenEx::CSplashScreenEx(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("SplashScreenExClass"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_font = QFont(QStringLiteral("Verdana"));
