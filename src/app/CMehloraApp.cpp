@@ -4,7 +4,6 @@
 #include "app/Wiring.h"
 #include "app/WidgetPrompter.h"
 #include "controls/IconSet.h"
-#include "editor/RezeptEingabe.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -23,7 +22,7 @@ int CMehloraApp::run(int argc, char** argv) {
     if (arguments.size() > 1 && !copyRecipeFromCommandLine(arguments.at(1)))
         return 0;
 
-    CMehloraDlg window(mainWindowHooks(RezeptEingabe::opener(), {}));
+    CMehloraDlg window(mainWindowHooks());
     window.initialise();
     if (window.ended())
         return 0;

@@ -2,6 +2,7 @@
 
 #include "app/CMehloraDlg.h"
 #include "backup/SynWin.h"
+#include "editor/RezeptEingabe.h"
 #include "platform/Paths.h"
 #include "users/EditCommand.h"
 #include "users/Einstellung.h"
@@ -66,6 +67,6 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     return hooks;
 }
 
-MainWindowHooks mainWindowHooks() { return mainWindowHooks({}, synchroniseWithBackup); }
+MainWindowHooks mainWindowHooks() { return mainWindowHooks(RezeptEingabe::opener(), synchroniseWithBackup); }
 
 bool copyRecipeFromCommandLine(const QString&) { return true; }
