@@ -18,7 +18,8 @@ int main() {
     recipefile::RecipeTexts texts;
     texts.savedBy = QStringLiteral("Bäcker");
     texts.weighingText = QStringLiteral("Brötchen#60#2\nKaiserbrötchen#65");
-    texts.ingredientText = QStringLiteral("Weizenmehl#-100\nWasser#20\nHefe#0\nSalz#0\n\nZum Bestreuen\nMohn#50");
+    texts.ingredientText =
+        QStringLiteral("Weizenmehl#-100\nWasser#20\nHefe#0\nSalz#0\n\nZum Bestreuen\nMohn#50");
     texts.toleranceText = QStringLiteral("1");
     texts.notesText = QStringLiteral("Teig 1#2100 kg");
     const QDateTime at(QDate(2026, 1, 1), QTime(4, 0));

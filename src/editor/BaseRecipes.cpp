@@ -10,8 +10,8 @@ namespace baserecipes {
 
 namespace {
 QString asWhole(qint64 value) {
-    return QString::number(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                              std::numeric_limits<qint32>::max()));
+    return QString::number(
+        std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 template <typename Combine>
@@ -23,7 +23,8 @@ Pairing pairLines(const QStringList& own, const QStringList& base, Combine combi
         if (!hasSeparator(baseLine)) {
             result.lines.append(baseLine);
         } else if (hasSeparator(ownLine)) {
-            result.lines.append(namePart(ownLine) + asWhole(combine(qint64(lineWeight(ownLine)), lineWeight(baseLine))));
+            result.lines.append(namePart(ownLine) +
+                                asWhole(combine(qint64(lineWeight(ownLine)), lineWeight(baseLine))));
         } else {
             result.lines.append(ownLine);
             result.missingIngredient = true;
@@ -52,7 +53,9 @@ QString linesText(const QStringList& lines) {
     return text;
 }
 
-bool hasSeparator(const QString& line) { return line.contains(u'#'); }
+bool hasSeparator(const QString& line) {
+    return line.contains(u'#');
+}
 
 QString namePart(const QString& line) {
     qsizetype start = 0;
@@ -74,8 +77,8 @@ QString warningText(const QStringList& baseLines) {
     return QStringLiteral("deine Grundretzeptur hat eine Zutat wo dieses Rezept keine hat\r\n"
                           "das führt vielleicht zu einen Fehler\r\n"
                           "Vielleicht speicherst du das neue Rezept lieber als neues GrundRezept\r\n") +
-           QString(41, u'-') + QStringLiteral("\r\nGrundrezept\r\n") + QString(40, u'-') + QStringLiteral("\r\n") +
-           linesText(baseLines);
+           QString(41, u'-') + QStringLiteral("\r\nGrundrezept\r\n") + QString(40, u'-') +
+           QStringLiteral("\r\n") + linesText(baseLines);
 }
 
 Pairing resolveLines(const QStringList& derived, const QStringList& base) {
@@ -86,7 +89,8 @@ Pairing differenceLines(const QStringList& typed, const QStringList& base) {
     return pairLines(typed, base, [](qint64 own, qint64 baseWeight) { return own - baseWeight; });
 }
 
-Resolved resolveForEditing(const QString& baseName, const QStringList& derivedLines, const EditorLists& lists) {
+Resolved resolveForEditing(const QString& baseName, const QStringList& derivedLines,
+                           const EditorLists& lists) {
     Resolved resolved;
     const int index = lists.firstBaseEntry(baseName);
     if (index == 0) {
@@ -127,7 +131,8 @@ QStringList findDependants(const QString& baseName, const std::vector<RezeptName
 }
 
 QString dependantsText(const QStringList& names) {
-    return QStringLiteral("Rezept ist ein Grund Rezept betroffen\r\nwären diese Rezepte\r\n") + linesText(names);
+    return QStringLiteral("Rezept ist ein Grund Rezept betroffen\r\nwären diese Rezepte\r\n") +
+           linesText(names);
 }
 
 } // namespace baserecipes

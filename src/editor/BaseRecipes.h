@@ -40,7 +40,8 @@ struct Resolved {
     QString ingredientText; // the lines joined by CR LF
     QString warning;        // empty, or the warning with the base recipe's lines
 };
-Resolved resolveForEditing(const QString& baseName, const QStringList& derivedLines, const EditorLists& lists);
+Resolved resolveForEditing(const QString& baseName, const QStringList& derivedLines,
+                           const EditorLists& lists);
 
 struct Differences {
     QString ingredientText;

@@ -11,7 +11,8 @@ EditorLists::EditorLists(const QString& programFolder, const QString& workspace)
 void EditorLists::scan() {
     m_catalogue.build(m_recipeFolder);
     m_baseCount = 0;
-    while (m_baseCount + 1 < m_catalogue.size() && m_catalogue.at(m_baseCount + 1).path.startsWith(m_baseFolder))
+    while (m_baseCount + 1 < m_catalogue.size() &&
+           m_catalogue.at(m_baseCount + 1).path.startsWith(m_baseFolder))
         ++m_baseCount;
 }
 

@@ -26,7 +26,9 @@ QString deleteQuestion(const QString& name, const QString& dependantsText) {
 QString notesError(const QString& match) {
     return QStringLiteral("in der Rechnung ") + match + QStringLiteral(" ist ein Fehler");
 }
-QString title(int recipeCount) { return QStringLiteral("Rezepte: %1 ").arg(recipeCount); }
+QString title(int recipeCount) {
+    return QStringLiteral("Rezepte: %1 ").arg(recipeCount);
+}
 QString filteredTitle(int recipeCount, int shown) {
     return QStringLiteral("Rezepte: %1 davon gefiltert %2").arg(recipeCount).arg(shown);
 }
@@ -49,8 +51,8 @@ LoadedRecipe loadIntoEditor(const QString& path, const EditorLists& lists) {
     QString line;
     reader.next(line);
     reader.next(line);
-    loaded.createdText =
-        QStringLiteral("Angelegt von:\r") + line.mid(recipefile::kSavedTag.size()).replace(u'#', QStringLiteral(" am\r"));
+    loaded.createdText = QStringLiteral("Angelegt von:\r") +
+                         line.mid(recipefile::kSavedTag.size()).replace(u'#', QStringLiteral(" am\r"));
 
     const RecipeFileData& data = recipe.data;
     loaded.result = LoadedRecipe::Loaded;
@@ -86,12 +88,15 @@ bool write(const SaveContext& context, const QString& target, const QString& bas
 }
 
 bool askOverwrite(const QString& what, const QString& name) {
-    return Prompter::current().question(what + name + QStringLiteral(" gibt es schon willst du\r\nes wirklich überspielen"),
-                                        texts::kOverwriteCaption);
+    return Prompter::current().question(
+        what + name + QStringLiteral(" gibt es schon willst du\r\nes wirklich überspielen"),
+        texts::kOverwriteCaption);
 }
 
 // The picture of a file path: the path less its extension, plus "jpg".
-QString pictureOf(const QString& path) { return path.chopped(3) + QStringLiteral("jpg"); }
+QString pictureOf(const QString& path) {
+    return path.chopped(3) + QStringLiteral("jpg");
+}
 } // namespace
 
 bool saveDerivedRecipe(const SaveContext& context, const QString& target, const QString& name,
@@ -105,7 +110,8 @@ bool saveDerivedRecipe(const SaveContext& context, const QString& target, const 
     }
     if (base.status != recipefile::ReadResult::Status::Ok)
         return false;
-    const auto differences = baserecipes::computeDifferences(context.ingredientText, base.data.ingredientLines);
+    const auto differences =
+        baserecipes::computeDifferences(context.ingredientText, base.data.ingredientLines);
     if (!differences.warning.isEmpty())
         context.info(differences.warning);
     if (context.lists.firstEntry(name) != 0 && !askOverwrite(QStringLiteral("Das Rezept "), name))
@@ -115,11 +121,11 @@ bool saveDerivedRecipe(const SaveContext& context, const QString& target, const 
 
 bool saveBaseRecipe(const SaveContext& context, const QString& target, const QString& name) {
     const bool wasDerived = !context.loadedBase.isEmpty();
-    if (wasDerived &&
-        !Prompter::current().question(QStringLiteral("Dieses Rezept beruhte mal auf\r\n") + context.loadedBase +
-                                          QStringLiteral("\r\nwenn du Ja klickst mach ich ein neues GrundRezept "
-                                                         "und lösche das andere"),
-                                      texts::kMakeBaseCaption))
+    if (wasDerived && !Prompter::current().question(
+                          QStringLiteral("Dieses Rezept beruhte mal auf\r\n") + context.loadedBase +
+                              QStringLiteral("\r\nwenn du Ja klickst mach ich ein neues GrundRezept "
+                                             "und lösche das andere"),
+                          texts::kMakeBaseCaption))
         return false;
     if (context.lists.firstBaseEntry(name) != 0 && !askOverwrite(QStringLiteral("Dieses GrundRezept "), name))
         return false;
@@ -149,7 +155,8 @@ std::optional<QString> findNotesError(const QString& notes) {
     static const std::regex calculation(R"((\d+\s*#\s*[\d.,]+))", std::regex::ECMAScript);
     const QByteArray bytes = cp1252::encode(notes);
     const std::string text(bytes.constData(), std::size_t(bytes.size()));
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), calculation); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), calculation); it != std::sregex_iterator();
+         ++it) {
         const std::string match = it->str();
         if (match.find_first_of("., ") != std::string::npos)
             return cp1252::decode(QByteArrayView(match.data(), qsizetype(match.size())));

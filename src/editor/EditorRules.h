@@ -10,8 +10,8 @@ class EditorLists;
 namespace editorrules {
 
 namespace texts {
-inline const QString kRenameHint = QStringLiteral(
-    "willst du ein Rezept umbenennen?\r\nLösch es und speichere es nach dem Löschen unter dem neuen Namen ab");
+inline const QString kRenameHint = QStringLiteral("willst du ein Rezept umbenennen?\r\nLösch es und "
+                                                  "speichere es nach dem Löschen unter dem neuen Namen ab");
 inline const QString kLoadFailed = QStringLiteral("Fehler beim laden des Rezeptes");
 inline const QString kBaseLoadFailed =
     QStringLiteral("Fehler beim laden des Rezeptes\r\nGrund Rezept konnte nicht geladen werden");
@@ -22,14 +22,16 @@ inline const QString kSaveFailed = QStringLiteral("Beim Speichern gab es Problem
 inline const QString kSaved = QStringLiteral("Gespeichert");
 inline const QString kSaving = QStringLiteral("Speichere");
 inline const QString kNewBase = QStringLiteral("Das neue Rezept wird ein GrundRezept");
-inline const QString kNothingSelected = QStringLiteral("Du hast bestimmt vergessen ein Rezept auszuwählen.\r\n");
+inline const QString kNothingSelected =
+    QStringLiteral("Du hast bestimmt vergessen ein Rezept auszuwählen.\r\n");
 inline const QString kPictureNoSelection =
     QStringLiteral("Du hast bestimmt vergessen ein Rezept auszuwählen\r\nWo das Bild dazu soll\r\n"
                    "oder du musst das Rezept noch speichern\r\n"
                    "erst zu einem gespeichertem Rezept kann ich ein Bild Kopieren");
 inline const QString kPictureNoName =
     QStringLiteral("Das Rezept braucht einen Namen bevor ein Bild dazu erstellt werden kann");
-inline const QString kPictureUnsaved = QStringLiteral("Bitte Speicher das Rezept bevor wir ein Bild dazu speichern");
+inline const QString kPictureUnsaved =
+    QStringLiteral("Bitte Speicher das Rezept bevor wir ein Bild dazu speichern");
 inline const QString kPictureFilter = QStringLiteral("JPG Bild (*.jpg);;alle (*.*)");
 inline const QString kDeleteNoName = QStringLiteral("Du Rezept hat keinen Namen.");
 inline const QString kReallyDelete = QStringLiteral("Willst du das wirklich löschen");
@@ -43,9 +45,11 @@ inline const QString kBaseDependants =
 inline const QString kOverwriteCaption = QStringLiteral("Überspielen");
 inline const QString kMakeBaseCaption = QStringLiteral("Zu GrundRezept machen");
 inline const QString kNotesHelp = QStringLiteral(
-    "Wenn du in den Notizen rechnest gib deinen Gewichte in Gramm an\r\nEinwaagenZeile#Gewicht in Gramm\r\n z.B.\r\n"
+    "Wenn du in den Notizen rechnest gib deinen Gewichte in Gramm an\r\nEinwaagenZeile#Gewicht in Gramm\r\n "
+    "z.B.\r\n"
     "Teig 1#2100 kg Röstzwiebel 1x300 kg\r\nIch gebe das berechnete Ergebniss dann in Kg aus.\r\n");
-inline const QString kNoSharing = QStringLiteral("Das Teilen von Rezepten ist in diesem Programm nicht eingebaut.");
+inline const QString kNoSharing =
+    QStringLiteral("Das Teilen von Rezepten ist in diesem Programm nicht eingebaut.");
 
 QString chosenBase(const QString& name);
 QString deleteQuestion(const QString& name, const QString& dependantsText);

@@ -17,12 +17,14 @@ QString numberedArchiveName(const QString& archiveFolder, const QString& name, c
 }
 
 namespace {
-const QString kMovedText = QStringLiteral("\r\nRezept wurde verschoben\r\nwenn du es nur unter anderen Namen\r\n"
-                                          "speichern wolltest dann hast du jetzt die chance\r\n"
-                                          "Wenn ein Bild dazu gehört hat liegt dies allerdings jetzt im Archiv");
+const QString kMovedText =
+    QStringLiteral("\r\nRezept wurde verschoben\r\nwenn du es nur unter anderen Namen\r\n"
+                   "speichern wolltest dann hast du jetzt die chance\r\n"
+                   "Wenn ein Bild dazu gehört hat liegt dies allerdings jetzt im Archiv");
 
 // The archive copy goes through the recipe grammar: same sections, new line 2.
-bool writeArchiveCopy(const RecipeFileData& data, const QString& target, const QString& user, const QDateTime& now) {
+bool writeArchiveCopy(const RecipeFileData& data, const QString& target, const QString& user,
+                      const QDateTime& now) {
     recipefile::RecipeTexts texts;
     texts.savedBy = user;
     texts.baseRecipe = data.baseRecipe;
@@ -61,10 +63,12 @@ Outcome archiveRecipe(const QString& recipePath, const QString& name, const QStr
         outcome.status = Outcome::Status::NotRecipe;
         return outcome;
     }
-    if (recipe.status != recipefile::ReadResult::Status::Ok || !writeArchiveCopy(recipe.data, target, user, now)) {
+    if (recipe.status != recipefile::ReadResult::Status::Ok ||
+        !writeArchiveCopy(recipe.data, target, user, now)) {
         outcome.status = Outcome::Status::NotArchived;
-        outcome.info = report + QStringLiteral("\r\nDas Rezept konnte nicht ins Archiv geschrieben werden.\r\n"
-                                               "Es bleibt unverändert an seinem Platz.");
+        outcome.info =
+            report + QStringLiteral("\r\nDas Rezept konnte nicht ins Archiv geschrieben werden.\r\n"
+                                    "Es bleibt unverändert an seinem Platz.");
         return outcome;
     }
     if (!QFile::remove(recipePath)) {

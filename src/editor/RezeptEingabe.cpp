@@ -120,13 +120,15 @@ void RezeptEingabe::buildControls() {
     left->addWidget(m_nameBox);
     left->addWidget(label(QStringLiteral("GrundRezept"), this));
     left->addWidget(m_baseBox);
-    left->addWidget(label(QStringLiteral("Allgemeine Toleranz\rwenn in Einwaage nicht anders festgelegt\rin %"), this));
+    left->addWidget(
+        label(QStringLiteral("Allgemeine Toleranz\rwenn in Einwaage nicht anders festgelegt\rin %"), this));
     left->addWidget(m_tolerance);
     left->addWidget(m_created);
     left->addWidget(m_info, 2);
     left->addWidget(m_picture, 3);
     grid->addLayout(left, 0, 0, 3, 1);
-    grid->addWidget(label(QStringLiteral("Einwaage\rBeschreibung#Gewicht in Gramm#Toleranz in %"), this), 0, 1);
+    grid->addWidget(label(QStringLiteral("Einwaage\rBeschreibung#Gewicht in Gramm#Toleranz in %"), this), 0,
+                    1);
     grid->addWidget(m_weighingBox, 1, 1);
     grid->addWidget(label(QStringLiteral("Rezept\rRohstoff#Gewicht in Gramm"), this), 0, 2);
     grid->addWidget(m_ingredientBox, 1, 2);
@@ -177,9 +179,13 @@ SButton* RezeptEingabe::button(ControlId id) const {
     return nullptr;
 }
 
-bool RezeptEingabe::saveIsGreen() const { return m_save->faceColour() == greenMark(); }
+bool RezeptEingabe::saveIsGreen() const {
+    return m_save->faceColour() == greenMark();
+}
 
-void RezeptEingabe::setChanged(bool changed) { m_save->setFaceColour(changed ? redMark() : greenMark()); }
+void RezeptEingabe::setChanged(bool changed) {
+    m_save->setFaceColour(changed ? redMark() : greenMark());
+}
 
 void RezeptEingabe::setInfo(const QString& text) {
     m_infoText = text;
@@ -257,7 +263,8 @@ QString RezeptEingabe::chosenBase() const {
 }
 
 QString RezeptEingabe::pictureTarget(const QString& name) const {
-    return (chosenBase().isEmpty() ? m_lists.baseFolder() : m_lists.recipeFolder()) + name + QStringLiteral(".jpg");
+    return (chosenBase().isEmpty() ? m_lists.baseFolder() : m_lists.recipeFolder()) + name +
+           QStringLiteral(".jpg");
 }
 
 void RezeptEingabe::nameEdited(const QString& text) {
@@ -287,7 +294,8 @@ void RezeptEingabe::namePicked(int row) {
     }
     const int result = loadIntoEditor(m_lists.firstEntry(m_nameBox->itemText(row)));
     if (result != editorrules::LoadedRecipe::Loaded)
-        setInfo(result == editorrules::LoadedRecipe::BaseMissing ? texts::kBaseLoadFailed : texts::kLoadFailed);
+        setInfo(result == editorrules::LoadedRecipe::BaseMissing ? texts::kBaseLoadFailed
+                                                                 : texts::kLoadFailed);
     setChanged(false);
 }
 
@@ -307,7 +315,8 @@ void RezeptEingabe::nameBoxLeft() {
 int RezeptEingabe::loadIntoEditor(int index) {
     setInfo(QString());
     const auto loaded = editorrules::loadIntoEditor(m_lists.at(index).path, m_lists);
-    if (loaded.result == editorrules::LoadedRecipe::NotRecipe || loaded.result == editorrules::LoadedRecipe::CannotOpen)
+    if (loaded.result == editorrules::LoadedRecipe::NotRecipe ||
+        loaded.result == editorrules::LoadedRecipe::CannotOpen)
         return loaded.result;
     m_createdText = loaded.createdText;
     m_created->setText(displayText(m_createdText));
@@ -383,10 +392,12 @@ void RezeptEingabe::save() {
             setChanged(true);
             return;
         }
-        saved = editorrules::saveDerivedRecipe(context, m_lists.recipeFolder() + name + recipefile::kExtension, name,
-                                               m_lists.at(base).path, baseName);
+        saved =
+            editorrules::saveDerivedRecipe(context, m_lists.recipeFolder() + name + recipefile::kExtension,
+                                           name, m_lists.at(base).path, baseName);
     } else {
-        saved = editorrules::saveBaseRecipe(context, m_lists.baseFolder() + name + recipefile::kExtension, name);
+        saved =
+            editorrules::saveBaseRecipe(context, m_lists.baseFolder() + name + recipefile::kExtension, name);
     }
     if (!saved) {
         setInfo(texts::kSaveFailed);
@@ -465,8 +476,8 @@ void RezeptEingabe::archiveRecipe() {
     if (!Prompter::current().question(texts::deleteQuestion(*name, dependants), texts::kDeleteCaption))
         return;
     using Status = recipearchive::Outcome::Status;
-    const auto outcome = recipearchive::archiveRecipe(m_lists.at(index).path, *name, m_lists.archiveFolder(), m_user,
-                                                      Clock::current().now());
+    const auto outcome = recipearchive::archiveRecipe(m_lists.at(index).path, *name, m_lists.archiveFolder(),
+                                                      m_user, Clock::current().now());
     if (outcome.status == Status::NotRecipe)
         return;
     setInfo(outcome.info);
@@ -500,8 +511,9 @@ void RezeptEingabe::ingredientsEntered() {
         watcher->deleteLater();
         Q_EMIT dependantsShown();
     });
-    watcher->setFuture(QtConcurrent::run(
-        [baseName, entries = m_lists.derivedEntries()] { return baserecipes::findDependants(baseName, entries); }));
+    watcher->setFuture(QtConcurrent::run([baseName, entries = m_lists.derivedEntries()] {
+        return baserecipes::findDependants(baseName, entries);
+    }));
 }
 
 void RezeptEingabe::share() {

@@ -20,9 +20,21 @@ class RezeptEingabe : public QDialog {
     Q_OBJECT
 public:
     enum ControlId {
-        kNameBox = 1016, kBaseBox = 1018, kIngredientBox = 1020, kAddPicture = 1023, kDeletePicture = 1024,
-        kPictureFrame = 1025, kNotesBox = 1026, kWeighingBox = 1027, kCreatedText = 1028, kTolerance = 1029,
-        kInfoBox = 1030, kSave = 1019, kDelete = 1021, kLeave = 1022, kShare = 1044,
+        kNameBox = 1016,
+        kBaseBox = 1018,
+        kIngredientBox = 1020,
+        kAddPicture = 1023,
+        kDeletePicture = 1024,
+        kPictureFrame = 1025,
+        kNotesBox = 1026,
+        kWeighingBox = 1027,
+        kCreatedText = 1028,
+        kTolerance = 1029,
+        kInfoBox = 1030,
+        kSave = 1019,
+        kDelete = 1021,
+        kLeave = 1022,
+        kShare = 1044,
     };
     // Opens the sharing dialog for the editor and the recipe's picture (empty when unsaved).
     using ShareOpener = std::function<int(RezeptEingabe& editor, const QString& picturePath)>;
@@ -101,8 +113,8 @@ private:
     QString m_picturePath;
     QString m_loadedBase;
     ShareOpener m_share;
-    bool m_filling = false;      // programmatic changes of the controls
-    bool m_movingFocus = false;  // save moves the focus and runs the leave handler itself
+    bool m_filling = false;     // programmatic changes of the controls
+    bool m_movingFocus = false; // save moves the focus and runs the leave handler itself
 
     QComboBox* m_nameBox;
     QComboBox* m_baseBox;

@@ -15,7 +15,8 @@ class ArchiveTest : public ::testing::Test {
 protected:
     QString archive() const { return ws.path(s("ARCHIV/")); }
     Outcome archiveBrot() {
-        return recipearchive::archiveRecipe(ws.path(s("Brot.mlr")), s("Brot"), archive(), s("Bernd"), kDeletedAt);
+        return recipearchive::archiveRecipe(ws.path(s("Brot.mlr")), s("Brot"), archive(), s("Bernd"),
+                                            kDeletedAt);
     }
     Workspace ws;
 };
@@ -26,7 +27,8 @@ TEST_F(ArchiveTest, NumberingTakesTheFirstFreeNameWithoutPadding) {
     EXPECT_EQ(recipearchive::numberedArchiveName(archive(), s("Brot"), s(".mlr")), archive() + s("Brot.mlr"));
     for (const char* taken : {"ARCHIV/Brot.mlr", "ARCHIV/Brot1.mlr", "ARCHIV/Brot3.mlr"})
         ws.put(s(taken), "x");
-    EXPECT_EQ(recipearchive::numberedArchiveName(archive(), s("Brot"), s(".mlr")), archive() + s("Brot2.mlr"));
+    EXPECT_EQ(recipearchive::numberedArchiveName(archive(), s("Brot"), s(".mlr")),
+              archive() + s("Brot2.mlr"));
     EXPECT_EQ(recipearchive::numberedArchiveName(archive(), s("Brot"), s(".jpg")), archive() + s("Brot.jpg"));
 }
 
@@ -44,10 +46,11 @@ TEST_F(ArchiveTest, MovesPictureAndRecipeWithANewLine2) {
 
     const Outcome outcome = archiveBrot();
     EXPECT_EQ(outcome.status, Outcome::Status::Moved);
-    EXPECT_EQ(outcome.info, s("Verschiebe Bild\r\n") + archive() + s("Brot.jpg\r\nVerschiebe Rezept\r\n") + archive() +
-                                s("Brot2.mlr\r\nRezept wurde verschoben\r\nwenn du es nur unter anderen Namen\r\n"
-                                  "speichern wolltest dann hast du jetzt die chance\r\n"
-                                  "Wenn ein Bild dazu gehört hat liegt dies allerdings jetzt im Archiv"));
+    EXPECT_EQ(outcome.info,
+              s("Verschiebe Bild\r\n") + archive() + s("Brot.jpg\r\nVerschiebe Rezept\r\n") + archive() +
+                  s("Brot2.mlr\r\nRezept wurde verschoben\r\nwenn du es nur unter anderen Namen\r\n"
+                    "speichern wolltest dann hast du jetzt die chance\r\n"
+                    "Wenn ein Bild dazu gehört hat liegt dies allerdings jetzt im Archiv"));
     Mlr archived = brot;
     archived.user = s("Bernd");
     archived.stamp = s("2024.03.07 05:04:09");
@@ -86,7 +89,8 @@ TEST_F(ArchiveTest, FailuresLeaveTheRecipeInPlace) {
     EXPECT_EQ(blocked.read(s("Brot.mlr")), Mlr().bytes());
 
     // A recipe file that has gone is reported as not found, not as moved.
-    outcome = recipearchive::archiveRecipe(ws.path(s("Weg.mlr")), s("Weg"), archive(), s("Bernd"), kDeletedAt);
+    outcome =
+        recipearchive::archiveRecipe(ws.path(s("Weg.mlr")), s("Weg"), archive(), s("Bernd"), kDeletedAt);
     EXPECT_EQ(outcome.status, Outcome::Status::Missing);
     EXPECT_EQ(outcome.info, ws.path(s("Weg.mlr")) + s("nicht gefunden"));
 }

@@ -39,11 +39,21 @@ TEST(BaseRecipeLines, ShownAndStoredLinesPairWithTheBase) {
     for (const Case& c : {
              Case{"difference", {s("Mehl#1000")}, {s("Mehl#-100")}, {s("Mehl#900")}, false},
              Case{"own name", {s("Mehl#1000")}, {s("Weizenmehl#0")}, {s("Weizenmehl#1000")}, false},
-             Case{"heading from the base", headed, {s("Teig:"), s("Mehl#-50")}, {s("Teig:"), s("Mehl#950")}, false},
+             Case{"heading from the base",
+                  headed,
+                  {s("Teig:"), s("Mehl#-50")},
+                  {s("Teig:"), s("Mehl#950")},
+                  false},
              Case{"ingredient without #", {s("Salz#20")}, {s("Salz")}, {s("Salz")}, true},
-             Case{"beyond the base", kBase, {s("Mehl#0"), s("Salz#0"), s("Wasser#0"), s("Ei#50"), s("Zucker")},
-                  {s("Mehl#1000"), s("Salz#20"), s("Wasser#600"), s("Ei#50"), s("Zucker")}, false},
-             Case{"empty line", {s("Mehl#1000"), QString()}, {s("Mehl#0"), QString()}, {s("Mehl#1000"), QString()},
+             Case{"beyond the base",
+                  kBase,
+                  {s("Mehl#0"), s("Salz#0"), s("Wasser#0"), s("Ei#50"), s("Zucker")},
+                  {s("Mehl#1000"), s("Salz#20"), s("Wasser#600"), s("Ei#50"), s("Zucker")},
+                  false},
+             Case{"empty line",
+                  {s("Mehl#1000"), QString()},
+                  {s("Mehl#0"), QString()},
+                  {s("Mehl#1000"), QString()},
                   false},
          }) {
         const Pairing shown = resolveLines(c.stored, c.base);
@@ -60,12 +70,13 @@ TEST(BaseRecipeLines, TypedTextIsStoredAsDifferences) {
         const char* typed;
         const char* stored;
     };
-    for (const Case& c : {Case{"Mehl#950\r\nSalz#20\r\nWasser#600\r\n", "Mehl#-50\r\nSalz#0\r\nWasser#0\r\n"},
-                          Case{"Mehl#950 g\nSalz#20\nWasser#600", "Mehl#-50\r\nSalz#0\r\nWasser#0\r\n"},
-                          Case{"Weizenmehl#1000\nSalz#2#x\nWasser#600", "Weizenmehl#0\r\nSalz#-18\r\nWasser#0\r\n"},
-                          // Three base lines, five typed: the fourth and fifth stay as typed.
-                          Case{"Mehl#1000\nSalz#20\nWasser#600\nEi#2 Stück\nDeko", 
-                               "Mehl#0\r\nSalz#0\r\nWasser#0\r\nEi#2 Stück\r\nDeko\r\n"}}) {
+    for (const Case& c :
+         {Case{"Mehl#950\r\nSalz#20\r\nWasser#600\r\n", "Mehl#-50\r\nSalz#0\r\nWasser#0\r\n"},
+          Case{"Mehl#950 g\nSalz#20\nWasser#600", "Mehl#-50\r\nSalz#0\r\nWasser#0\r\n"},
+          Case{"Weizenmehl#1000\nSalz#2#x\nWasser#600", "Weizenmehl#0\r\nSalz#-18\r\nWasser#0\r\n"},
+          // Three base lines, five typed: the fourth and fifth stay as typed.
+          Case{"Mehl#1000\nSalz#20\nWasser#600\nEi#2 Stück\nDeko",
+               "Mehl#0\r\nSalz#0\r\nWasser#0\r\nEi#2 Stück\r\nDeko\r\n"}}) {
         const Differences d = computeDifferences(s(c.typed), kBase);
         EXPECT_EQ(d.ingredientText, s(c.stored)) << c.typed;
         EXPECT_TRUE(d.warning.isEmpty()) << c.typed;
@@ -124,7 +135,8 @@ TEST_F(BaseRecipeFiles, ResolveForEditingCodesAndWarning) {
     const Resolved ok = resolveForEditing(s("Teig"), {s("Mehl#-100"), s("Salz")}, lists);
     EXPECT_EQ(ok.code, Resolved::Ok);
     EXPECT_EQ(ok.ingredientText, s("Mehl#900\r\nSalz\r\n"));
-    EXPECT_TRUE(ok.warning.endsWith(s("Grundrezept\r\n") + QString(40, u'-') + s("\r\nMehl#1000\r\nSalz#20\r\nWasser#600\r\n")));
+    EXPECT_TRUE(ok.warning.endsWith(s("Grundrezept\r\n") + QString(40, u'-') +
+                                    s("\r\nMehl#1000\r\nSalz#20\r\nWasser#600\r\n")));
     EXPECT_EQ(resolveForEditing(s("Roggen"), {s("Roggen#0")}, lists).ingredientText, s("Roggen#500"));
     EXPECT_EQ(resolveForEditing(s("Kaputt"), {}, lists).code, Resolved::BaseNotRecipe);
     EXPECT_EQ(resolveForEditing(s("Fehlt"), {}, lists).code, Resolved::BaseMissing);
@@ -154,7 +166,8 @@ TEST_F(BaseRecipeFiles, LoadIntoEditorResults) {
     EXPECT_FALSE(kruste.warning.isEmpty());
     EXPECT_EQ(kruste.toleranceText, s("1"));
     EXPECT_EQ(editorrules::loadIntoEditor(ws.path(s("Unlesbar.mlr")), lists).result, LoadedRecipe::NotRecipe);
-    EXPECT_EQ(editorrules::loadIntoEditor(ws.path(s("Nirgends.mlr")), lists).result, LoadedRecipe::CannotOpen);
+    EXPECT_EQ(editorrules::loadIntoEditor(ws.path(s("Nirgends.mlr")), lists).result,
+              LoadedRecipe::CannotOpen);
 
     Mlr orphan;
     orphan.base = s("Kaputt");

@@ -56,8 +56,8 @@ TEST(EditCommandFlow, BaseRecipeChangeFollowsInTheDerivedRecipesOfTheMainWindow)
             QTest::qWait(20);
 
         ScriptedPrompter prompter;
-        prompter.dialog(std::nullopt); // the password dialog
-        prompter.dialog(std::nullopt); // the editor
+        prompter.dialog(std::nullopt);          // the password dialog
+        prompter.dialog(std::nullopt);          // the editor
         prompter.answer(Prompter::Answer::Yes); // overwrite the base recipe
         ModalDriver driver;
         driver.on<password>([](password* d) {

@@ -5,7 +5,9 @@
 #include <QStringList>
 
 namespace editortest {
-inline QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+inline QString s(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // The bytes of a recipe file spelled out by hand (Windows-1252, CR LF), to compare files with.
 struct Mlr {
@@ -18,7 +20,8 @@ struct Mlr {
     QStringList notes;
 
     QByteArray bytes() const {
-        QString text = s("MLR\r\nAngelegt#") + user + u'#' + stamp + s("\r\n") + base + s("\r\n#Einwage#\r\n");
+        QString text =
+            s("MLR\r\nAngelegt#") + user + u'#' + stamp + s("\r\n") + base + s("\r\n#Einwage#\r\n");
         for (const QString& line : weighing)
             text += line + s("\r\n");
         text += s("#Rezept#\r\n");

@@ -1,9 +1,9 @@
+#include "editor/RezeptEingabe.h"
 #include "controls/SButton.h"
 #include "editor/BaseRecipes.h"
 #include "editor/EditorRules.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/RecipePictureFrame.h"
-#include "editor/RezeptEingabe.h"
 #include "platform/Clock.h"
 #include "recipes/RecipeFile.h"
 #include "support/ScriptedPrompter.h"
@@ -277,7 +277,8 @@ TEST_F(EditorDialog, DerivedRecipeShowsWeightsAndStoresDifferences) {
     setBox(editor->ingredientBox(), s("Weizenmehl#1000\nSalz#20\nWasser#600"));
     prompter.answer(Prompter::Answer::No);
     click(RezeptEingabe::kSave);
-    EXPECT_EQ(prompter.shown().back().text, s("Das Rezept Kruste gibt es schon willst du\r\nes wirklich überspielen"));
+    EXPECT_EQ(prompter.shown().back().text,
+              s("Das Rezept Kruste gibt es schon willst du\r\nes wirklich überspielen"));
     EXPECT_EQ(prompter.shown().back().caption, s("Überspielen"));
     EXPECT_EQ(ws.read(s("Kruste.mlr")), kruste.bytes());
     EXPECT_EQ(editor->infoText(), texts::kSaveFailed);
@@ -323,10 +324,11 @@ TEST_F(EditorDialog, BaseRecipeChangesCarryOverIntoItsDerivedRecipes) {
         EXPECT_EQ(editor->infoText(), texts::kNewBase);
         chooseBase(s("Teig"));
         EXPECT_EQ(editor->ingredientBox()->toPlainText(), s("Mehl#1000\nSalz#20\n"));
-        EXPECT_EQ(editor->infoText(), s("Du hast ausgwählt das dein neues Rezept auf\r\nTeig\r\nberuhen soll\r\n"
-                                        "damit das Funktioniert darfst du aus der GrundRezeptur\r\n keine Zeilen "
-                                        "löschen\r\nNamen und Werte kannst du anpassen\r\nausserdem darunter noch "
-                                        "etwas anhängen"));
+        EXPECT_EQ(editor->infoText(),
+                  s("Du hast ausgwählt das dein neues Rezept auf\r\nTeig\r\nberuhen soll\r\n"
+                    "damit das Funktioniert darfst du aus der GrundRezeptur\r\n keine Zeilen "
+                    "löschen\r\nNamen und Werte kannst du anpassen\r\nausserdem darunter noch "
+                    "etwas anhängen"));
         setBox(editor->ingredientBox(), s("Mehl#1100\nSalz#20\n"));
         click(RezeptEingabe::kSave);
         EXPECT_TRUE(editor->saveIsGreen());
@@ -341,7 +343,8 @@ TEST_F(EditorDialog, BaseRecipeChangesCarryOverIntoItsDerivedRecipes) {
     setBox(editor->ingredientBox(), s("Mehl#2000\nSalz#20\n"));
     prompter.answer(Prompter::Answer::Yes);
     click(RezeptEingabe::kSave);
-    EXPECT_EQ(prompter.lastText(), s("Dieses GrundRezept Teig gibt es schon willst du\r\nes wirklich überspielen"));
+    EXPECT_EQ(prompter.lastText(),
+              s("Dieses GrundRezept Teig gibt es schon willst du\r\nes wirklich überspielen"));
     // What the main window shows for both derived recipes now.
     const auto base = recipefile::readRecipeFile(ws.path(s("Grund/Teig.mlr")));
     for (const char* name : {"Kruste.mlr", "Stange.mlr"}) {
@@ -360,8 +363,9 @@ TEST_F(EditorDialog, TurningADerivedRecipeIntoABaseRecipeMovesItsPicture) {
     chooseBase(QString());
     prompter.answer(Prompter::Answer::Yes);
     click(RezeptEingabe::kSave);
-    EXPECT_EQ(prompter.shown().back().text, s("Dieses Rezept beruhte mal auf\r\nTeig\r\nwenn du Ja klickst mach "
-                                              "ich ein neues GrundRezept und lösche das andere"));
+    EXPECT_EQ(prompter.shown().back().text,
+              s("Dieses Rezept beruhte mal auf\r\nTeig\r\nwenn du Ja klickst mach "
+                "ich ein neues GrundRezept und lösche das andere"));
     EXPECT_EQ(prompter.shown().back().caption, s("Zu GrundRezept machen"));
     Mlr expected = saved(derivedFromTeig({s("Mehl#900"), s("Salz#20"), s("Wasser#600")}));
     expected.base.clear();
@@ -409,8 +413,9 @@ TEST_F(EditorDialog, DeletingMovesIntoTheArchiveAndSavingUnderANewNameRenames) {
     pick(s("Teig"));
     prompter.answer(Prompter::Answer::No);
     click(RezeptEingabe::kDelete);
-    EXPECT_EQ(prompter.lastText(), s("Das Rezept Teig wirklich löschen\r\nRezept ist ein Grund Rezept betroffen\r\n"
-                                     "wären diese Rezepte\r\nBrot\r\n"));
+    EXPECT_EQ(prompter.lastText(),
+              s("Das Rezept Teig wirklich löschen\r\nRezept ist ein Grund Rezept betroffen\r\n"
+                "wären diese Rezepte\r\nBrot\r\n"));
     EXPECT_EQ(editor->infoText(), texts::kArchiveHint);
     EXPECT_TRUE(ws.exists(s("Grund/Teig.mlr")));
 
@@ -442,8 +447,9 @@ TEST_F(EditorDialog, NotesAreCheckedWhenLeft) {
         const char* notes;
         const char* message;
     };
-    for (const Case& c : {Case{"Teig 1#2100 kg", nullptr}, Case{"Teig 1#2,1 kg", "in der Rechnung 1#2,1 ist ein Fehler"},
-                          Case{"Teig 1 # 2100", "in der Rechnung 1 # 2100 ist ein Fehler"}}) {
+    for (const Case& c :
+         {Case{"Teig 1#2100 kg", nullptr}, Case{"Teig 1#2,1 kg", "in der Rechnung 1#2,1 ist ein Fehler"},
+          Case{"Teig 1 # 2100", "in der Rechnung 1 # 2100 ist ein Fehler"}}) {
         prompter.clear();
         setBox(editor->notesBox(), s(c.notes));
         editor->weighingBox()->setFocus();
