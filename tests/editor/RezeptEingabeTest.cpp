@@ -512,6 +512,14 @@ TEST_F(EditorDialog, LoadFailuresAreReported) {
     pick(s("Waise"));
     EXPECT_EQ(editor->infoText(), texts::kBaseLoadFailed);
     EXPECT_EQ(editor->ingredientBox()->toPlainText(), s("Mehl#-100\n"));
+    // Saving it again needs the base recipe it names.
+    EXPECT_EQ(editor->baseBox()->currentText(), s("Fehlt"));
+    const QStringList before = filesBelow(ws.program());
+    click(RezeptEingabe::kSave);
+    EXPECT_EQ(editor->infoText(), texts::kBaseNotFound);
+    EXPECT_FALSE(editor->saveIsGreen());
+    EXPECT_EQ(filesBelow(ws.program()), before);
+    EXPECT_EQ(ws.read(s("Waise.mlr")), orphan.bytes());
 }
 
 TEST_F(EditorDialog, SharingGetsTheEditorAndThePictureOfASavedRecipe) {
