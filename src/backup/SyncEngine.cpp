@@ -48,8 +48,8 @@ SyncResult SyncEngine::run() {
         if (m_listener.progressRange)
             m_listener.progressRange(0, m_computerSide.count() - 1);
         pairUp();
-        deletionsOnBackup();
-        deletionsOnComputer();
+        deleteArchived(m_computerSide, m_backupSide, true);  // deleted on the backup
+        deleteArchived(m_backupSide, m_computerSide, false); // deleted on the computer
         createBackupFolders();
         copyComputerOnly();
         copyBackupOnly();
@@ -149,54 +149,39 @@ void SyncEngine::pairUp() {
     }
 }
 
-void SyncEngine::deletionsOnBackup() {
+void SyncEngine::deleteArchived(Side& live, const Side& other, bool liveIsComputer) {
     std::vector<int> archived;
-    for (int b = 0; b < m_backupSide.count(); ++b)
-        if (m_backupSide.alive[b] && inArchive(m_backupSide.records[b].folder))
-            archived.push_back(b);
-    for (int c = 0; c < m_computerSide.count(); ++c) {
-        const backup& mine = m_computerSide.records[c];
-        if (!m_computerSide.alive[c] || inArchive(mine.folder))
+    for (int o = 0; o < other.count(); ++o)
+        if (other.alive[o] && inArchive(other.records[o].folder))
+            archived.push_back(o);
+    for (int l = 0; l < live.count(); ++l) {
+        const backup& mine = live.records[l];
+        if (!live.alive[l] || inArchive(mine.folder))
             continue;
         const QString stem = mine.fileName.chopped(4);
-        for (const int b : archived) {
-            const backup& theirs = m_backupSide.records[b];
-            if (!m_backupSide.alive[b] || !theirs.fileName.contains(stem) || !sameContent(pathOf(theirs), pathOf(mine)))
+        for (const int o : archived) {
+            const backup& kept = other.records[o];
+            if (!kept.fileName.contains(stem) || !sameContent(pathOf(kept), pathOf(mine)))
                 continue;
-            addRow({SyncIcon::Deleted, mine.fileName, QString(), QStringLiteral("Gelöscht auf Backup"),
-                    relativeTail(mine.folder), theirs.fileName});
+            SyncRow row{SyncIcon::Deleted, mine.fileName, QString(), QString(), QString(), QString()};
+            if (liveIsComputer) {
+                row.status = QStringLiteral("Gelöscht auf Backup");
+                row.originalPath = relativeTail(mine.folder);
+                row.backupPath = kept.fileName;
+            } else {
+                row.status = QStringLiteral("Gelöscht auf Orginal");
+                row.originalPath = kept.fileName;
+                row.backupPath = relativeTail(mine.folder);
+            }
+            addRow(row);
             if (QFile::remove(pathOf(mine))) {
-                m_computerSide.alive[c] = false;
-                takeComputerRecord();
+                live.alive[l] = false;
+                if (liveIsComputer)
+                    takeComputerRecord();
                 break;
             }
-            addRow({SyncIcon::Failed, theirs.fileName, QString(), QString(), QString(), QString()});
-        }
-        pause();
-    }
-}
-
-void SyncEngine::deletionsOnComputer() {
-    std::vector<int> archived;
-    for (int c = 0; c < m_computerSide.count(); ++c)
-        if (m_computerSide.alive[c] && inArchive(m_computerSide.records[c].folder))
-            archived.push_back(c);
-    for (int b = 0; b < m_backupSide.count(); ++b) {
-        const backup& theirs = m_backupSide.records[b];
-        if (!m_backupSide.alive[b] || inArchive(theirs.folder))
-            continue;
-        const QString stem = theirs.fileName.chopped(4);
-        for (const int c : archived) {
-            const backup& mine = m_computerSide.records[c];
-            if (!m_computerSide.alive[c] || !mine.fileName.contains(stem) || !sameContent(pathOf(mine), pathOf(theirs)))
-                continue;
-            addRow({SyncIcon::Deleted, theirs.fileName, QString(), QStringLiteral("Gelöscht auf Orginal"),
-                    mine.fileName, relativeTail(theirs.folder)});
-            if (QFile::remove(pathOf(theirs))) {
-                m_backupSide.alive[b] = false;
-                break;
-            }
-            addRow({SyncIcon::Failed, theirs.fileName, QString(), QString(), QString(), QString()});
+            addRow({SyncIcon::Failed, liveIsComputer ? kept.fileName : mine.fileName, QString(), QString(), QString(),
+                    QString()});
         }
         pause();
     }

@@ -55,8 +55,8 @@ private:
     bool prepare();
     void walk(const QString& root, Side& side);
     void pairUp();
-    void deletionsOnBackup();
-    void deletionsOnComputer();
+    // Deletes live files of one side whose identical copy lies in an archive of the other side.
+    void deleteArchived(Side& live, const Side& other, bool liveIsComputer);
     void createBackupFolders();
     void copyComputerOnly();
     void copyBackupOnly();

@@ -125,7 +125,9 @@ void CSplashScreenEx::paintEvent(QPaintEvent*) {
     }
 }
 
-QPixmap CSplashScreenEx::programBitmap() {
+QPixmap CSplashScreenEx::programBitmap() { return QPixmap::fromImage(programImage()); }
+
+QImage CSplashScreenEx::programImage() {
     IconSet::initResources();
     QFile file(QStringLiteral(":/splash/splash.svg"));
     if (!file.open(QIODevice::ReadOnly))
@@ -147,5 +149,5 @@ QPixmap CSplashScreenEx::programBitmap() {
         for (int x = 0; x < art.width(); ++x)
             line[x] = qAlpha(in[x]) >= 128 ? (in[x] | 0xff000000u) : kTransparent.rgb();
     }
-    return QPixmap::fromImage(out);
+    return out;
 }
