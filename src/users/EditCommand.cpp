@@ -18,10 +18,10 @@ void runEditCommand(const LoginResult& login, const QString& programFolder, cons
     if (!steps.openEditor(login.userName))
         return;
     const QString backupSide = backupFolderOf(programFolder, workspace);
-    if (backupSide.isEmpty())
-        return;
-    steps.synchronise(paths::join(paths::join(programFolder, Catalogue::kRecipesFolderName), workspace),
-                      backupSide);
+    if (!backupSide.isEmpty())
+        steps.synchronise(paths::join(paths::join(programFolder, Catalogue::kRecipesFolderName), workspace),
+                          backupSide);
+    // Also without a synchronisation: recipes created, renamed or deleted show in the chooser at once.
     steps.reinitialise();
 }
 

@@ -47,7 +47,8 @@ TEST_F(EditCommandTest, FollowsTheChoiceOfTheLogin) {
     EXPECT_EQ(run(LoginChoice::Recipes, s("Anna")),
               QStringList({s("editor Anna"), s("sync ") + dir.path() + s("KW-Rezepte/Bäckerei /media/stick/"),
                            s("init")}));
-    EXPECT_EQ(run(LoginChoice::Recipes, s("Anna"), s("Laden")), QStringList({s("editor Anna")}));
+    // No backup folder: no synchronisation, but the window still reads the workspace again.
+    EXPECT_EQ(run(LoginChoice::Recipes, s("Anna"), s("Laden")), QStringList({s("editor Anna"), s("init")}));
     settingsResult = editorResult = false;
     EXPECT_EQ(run(LoginChoice::Settings, s("Anna")), QStringList({s("settings")}));
     EXPECT_EQ(run(LoginChoice::Recipes, s("Anna")), QStringList({s("editor Anna")}));
