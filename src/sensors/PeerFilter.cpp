@@ -18,6 +18,12 @@ PeerFilter PeerFilter::withAllowedNetworks(const QString& setting) {
     return filter;
 }
 
+PeerFilter PeerFilter::onlyNetworks(const QString& networks) {
+    PeerFilter filter = withAllowedNetworks(networks);
+    filter.m_networks.remove(0, PeerFilter().m_networks.size());
+    return filter;
+}
+
 bool PeerFilter::allows(const QHostAddress& peer) const {
     QHostAddress address = peer;
     bool mapped = false;

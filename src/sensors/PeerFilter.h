@@ -12,6 +12,8 @@ public:
     PeerFilter();
     // Entries that are not networks are ignored.
     static PeerFilter withAllowedNetworks(const QString& setting);
+    // Exactly the listed networks, without the local ones.
+    static PeerFilter onlyNetworks(const QString& networks);
 
     bool allows(const QHostAddress& peer) const;
 
