@@ -155,7 +155,8 @@ bool EasySocket::ensureListening() {
         return true;
     closeClients();
     m_server.close();
-    m_server.setListenBacklogSize(5);
+    // Room for every sensor of a bakery reconnecting at once after a power cut.
+    m_server.setListenBacklogSize(256);
     if (m_server.listen(QHostAddress::AnyIPv4, m_port))
         return true;
     switch (m_server.serverError()) {

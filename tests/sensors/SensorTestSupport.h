@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -15,15 +17,22 @@ namespace sensortest {
 
 inline QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Runs the event loop until `done` holds or the time is up; true when it holds.
+// Runs the event loop until `done` holds or the time is up; true when it holds. The loop sleeps
+// while nothing happens and looks at `done` after every event batch and every millisecond.
 inline bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    if (done())
+        return true;
     QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    return done();
 }
 
 inline QByteArray readFile(const QString& path) {
