@@ -22,5 +22,10 @@ inline void printRatio(const char* name, double measured, double baseline, doubl
                 measured / baseline, limit, measured / baseline <= limit ? "ok" : "OVER");
 }
 
+// A ratio that is reported without a limit.
+inline void printReport(const char* name, double measured, double baseline) {
+    std::printf("%-44s %9.3f ms / %9.3f ms = %5.2fx (report)\n", name, measured, baseline, measured / baseline);
+}
+
 // Prevents the optimiser from dropping a result.
 template <typename T> inline void keep(const T& value) { asm volatile("" : : "g"(&value) : "memory"); }

@@ -3,6 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# The synchronisation benchmark measures against these two tools.
+if ! command -v rsync >/dev/null || ! command -v unison >/dev/null; then
+  sudo_cmd=""; [ "$(id -u)" -eq 0 ] || sudo_cmd=sudo
+  $sudo_cmd apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq rsync unison
+fi
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMEHLORA_BUILD_TESTS=OFF -DMEHLORA_BUILD_BENCH=ON
 ninja -C build-bench

@@ -15,5 +15,5 @@ for target in recipe_reader settings_loader; do
   [ "$target" = recipe_reader ] && cp examples/KW-Rezepte/*/*.mlr "$corpus/" 2>/dev/null || true
   echo "== fuzz_$target for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=0 "build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=8192 \
-    -rss_limit_mb=4096 "$corpus" 2>&1 | tail -n 3
+    -rss_limit_mb=4096 -artifact_prefix="build-fuzz/$target-" "$corpus" 2>&1 | tail -n 3
 done

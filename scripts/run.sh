@@ -9,8 +9,7 @@ ninja -C build-run
 program=build-run/program
 mkdir -p "$program"
 cp build-run/mehlora "$program/"
-if [ ! -e "$program/KW-Rezepte" ]; then
-  build-run/mehlora-example "$PWD/examples" "$program"
-fi
+# Lays out the examples once; prints a fresh password for the demo user every time.
+build-run/mehlora-example "$PWD/examples" "$program"
 cd "$program"
 exec ./mehlora

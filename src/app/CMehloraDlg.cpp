@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QScreen>
 #include <QStringListModel>
 #include <QTableWidget>
@@ -38,12 +40,18 @@ CMehloraDlg::CMehloraDlg(MainWindowHooks hooks, TimerPeriods periods, QWidget* p
     : QDialog(parent), m_hooks(std::move(hooks)), m_periods(periods) {
     // A caption bar and sizing border, no system menu and so no close box; no caption text of its own.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+    // The splash picture is drawn on the second core while the workspace is read.
+    IconSet::initResources();
+    m_splashArt = QtConcurrent::run(&CSplashScreenEx::programImage);
     createControls();
     createTimers();
     qApp->installEventFilter(this);
 }
 
-CMehloraDlg::~CMehloraDlg() { qApp->removeEventFilter(this); }
+CMehloraDlg::~CMehloraDlg() {
+    qApp->removeEventFilter(this);
+    m_splashArt.waitForFinished();
+}
 
 void CMehloraDlg::createControls() {
     // Dialog units convert with the dialog font's average character width ÷ 4 and height ÷ 8.
@@ -62,6 +70,11 @@ void CMehloraDlg::createControls() {
     m_chooserNames = new QStringListModel(m_chooser);
     m_chooser->setModel(m_chooserNames);
     m_chooser->setMaxVisibleItems(20);
+    // Placed by the layout table: never measure thousands of names for a size hint.
+    m_chooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_chooser->setMinimumContentsLength(20);
+    if (auto* list = qobject_cast<QListView*>(m_chooser->view()))
+        list->setUniformItemSizes(true); // one measured row serves thousands of names
     place(m_chooser, 6, 0, 684, 14);
     m_picture = new PictureView(this);
     place(m_picture, 6, 18, 180, 113);
@@ -178,7 +191,7 @@ void CMehloraDlg::initialise() {
     buildCatalogue();
     if (!m_splash) {
         m_splash = new CSplashScreenEx(this);
-        m_splash->create(this, CSplashScreenEx::programBitmap(), CSplashScreenEx::kTransparent,
+        m_splash->create(this, QPixmap::fromImage(m_splashArt.result()), CSplashScreenEx::kTransparent,
                          CSplashScreenEx::Styles(CSplashScreenEx::CenterOnScreen | CSplashScreenEx::FadeIn |
                                                  CSplashScreenEx::FadeOut),
                          0);

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QFuture>
+#include <QImage>
 #include <QHash>
 #include <QRect>
 #include <memory>
@@ -164,6 +166,7 @@ private:
     QLabel* m_notesIcon = nullptr;           // 1057
     SStatusPic* m_lamp = nullptr;            // 1031
     CSplashScreenEx* m_splash = nullptr;
+    QFuture<QImage> m_splashArt;
     QHash<QWidget*, QRect> m_layout; // dialog-unit rectangles
     QSize m_designSize;              // the window's size in pixels at the dialog font
 

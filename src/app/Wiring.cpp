@@ -1,6 +1,7 @@
 #include "app/Wiring.h"
 
 #include "app/CMehloraDlg.h"
+#include "backup/SynWin.h"
 #include "controls/IconSet.h"
 #include "controls/SStatusPic.h"
 #include "platform/Paths.h"
@@ -114,6 +115,6 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     return hooks;
 }
 
-MainWindowHooks mainWindowHooks() { return mainWindowHooks({}, {}); }
+MainWindowHooks mainWindowHooks() { return mainWindowHooks({}, synchroniseWithBackup); }
 
 bool copyRecipeFromCommandLine(const QString&) { return true; }

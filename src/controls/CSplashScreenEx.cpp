@@ -11,7 +11,8 @@
 #include <QSvgRenderer>
 
 CSplashScreenEx::CSplashScreenEx(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("SplashScreenExClass"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_font = QFont(QStringLiteral("Verdana"));
@@ -124,7 +125,9 @@ void CSplashScreenEx::paintEvent(QPaintEvent*) {
     }
 }
 
-QPixmap CSplashScreenEx::programBitmap() {
+QPixmap CSplashScreenEx::programBitmap() { return QPixmap::fromImage(programImage()); }
+
+QImage CSplashScreenEx::programImage() {
     IconSet::initResources();
     QFile file(QStringLiteral(":/splash/splash.svg"));
     if (!file.open(QIODevice::ReadOnly))
@@ -146,5 +149,5 @@ QPixmap CSplashScreenEx::programBitmap() {
         for (int x = 0; x < art.width(); ++x)
             line[x] = qAlpha(in[x]) >= 128 ? (in[x] | 0xff000000u) : kTransparent.rgb();
     }
-    return QPixmap::fromImage(out);
+    return out;
 }

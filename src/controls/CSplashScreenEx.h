@@ -44,6 +44,8 @@ public:
 
     // The program's splash picture, corners in kTransparent.
     static QPixmap programBitmap();
+    // The same as an image; safe to draw on any thread, so a window can prepare it early.
+    static QImage programImage();
     // Whether the window system can blend windows in and out.
     static bool canFade();
 

@@ -1,5 +1,6 @@
 #include "app/CMehloraDlg.h"
 
+#include "controls/CSplashScreenEx.h"
 #include "controls/SStatusPic.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
@@ -86,7 +87,11 @@ protected:
         window->initialise();
         // As five seconds after start: the splash goes and the window takes the focus.
         window->timerFired(CMehloraDlg::kSplashTimer);
-        window->activateWindow();
+        // The offscreen platform activates every window it shows, the splash too; once that has
+        // faded out, the window takes the focus back as the window system would give it.
+        for (auto* splash = window->findChild<CSplashScreenEx*>(); splash && splash->isVisible();)
+            QTest::qWait(20);
+        QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void TearDown() override {
@@ -239,6 +244,7 @@ TEST_F(MainWindowTest, RemembersAmountsAndPiecesPerRecipe) {
 TEST_F(MainWindowTest, CommandsMatchTheWholeText) {
     RecordingStarter starter;
     auto leaveWith = [&](const char* text) {
+        QApplication::setActiveWindow(window.get()); // "/update" showed the splash again
         window->chooser()->lineEdit()->setFocus();
         window->chooser()->setEditText(s(text));
         window->amountEdit()->setFocus();
@@ -295,6 +301,9 @@ TEST_F(MainWindowTest, LeavingTheChooserLoadsThePictureOrTheLogo) {
     QSignalSpy drawn(window->picture(), &PictureView::pictureDrawn);
     window->amountEdit()->setFocus();
     ASSERT_TRUE(drawn.wait(5000));
+    // A redraw requested on activation may finish first; the logo follows it.
+    for (int i = 0; i < 250 && window->picture()->currentImage().isNull(); ++i)
+        QTest::qWait(20);
     EXPECT_EQ(window->picturePath(), dir.path() + s("Logo.jpg"));
     EXPECT_EQ(window->picture()->currentImage().size(), QSize(40, 20));
 }

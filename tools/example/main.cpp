@@ -2,6 +2,7 @@
 #include "app/PrefsKeys.h"
 #include "app/SSaveIni.h"
 #include "platform/Paths.h"
+#include "users/PasswordFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRandomGenerator>
 #include <cstdio>
 
 namespace {
@@ -144,6 +146,23 @@ bool copyTree(const QString& from, const QString& to) {
 
 } // namespace
 
+// A fresh password for the demo user at every call: only its hash is kept, so the launch script
+// can always print one that works.
+QString resetDemoUser(const QString& program, const QString& name) {
+    static const char letters[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString password;
+    for (int i = 0; i < 10; ++i)
+        password += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+    std::vector<pwliste> list = users::readPasswordFile(program);
+    std::erase_if(list, [&](const pwliste& entry) { return entry.userName == name; });
+    list.push_back({users::hashPassword(password), name});
+    if (list.back().passwordKey.isEmpty() || !users::writePasswordFile(program + users::kPasswordFileName, list))
+        return {};
+    return password;
+}
+
+bool layOut(const QString& examples, const QString& program);
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -153,9 +172,22 @@ int main(int argc, char** argv) {
     }
     const QString examples = paths::withTrailingSlash(QString::fromLocal8Bit(argv[1]));
     const QString program = paths::withTrailingSlash(QString::fromLocal8Bit(argv[2]));
+    const QString demoUser = QStringLiteral("Bäckermeister");
+    if (!QFileInfo::exists(program + QStringLiteral("KW-Rezepte")) && !layOut(examples, program))
+        return 1;
+    const QString password = resetDemoUser(program, demoUser);
+    if (password.isEmpty()) {
+        std::fprintf(stderr, "Der Demo-Benutzer konnte nicht angelegt werden.\n");
+        return 1;
+    }
+    std::printf("Demo-Benutzer für /EDIT: %s, Passwort: %s\n", qPrintable(demoUser), qPrintable(password));
+    return 0;
+}
+
+bool layOut(const QString& examples, const QString& program) {
     if (!copyTree(examples, program)) {
         std::fprintf(stderr, "Beispiele konnten nicht kopiert werden.\n");
-        return 1;
+        return false;
     }
     QDirIterator it(program + QStringLiteral("KW-Rezepte"), {QStringLiteral("*.mlr")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -175,8 +207,8 @@ int main(int argc, char** argv) {
     prefs.setIntValue(prefs::kServerPort.section, prefs::kServerPort.key, 8080, false);
     if (!prefs.save()) {
         std::fprintf(stderr, "Prefs.ini konnte nicht geschrieben werden.\n");
-        return 1;
+        return false;
     }
     std::printf("Beispiel-Arbeitsbereiche angelegt in %s\n", qPrintable(program));
-    return 0;
+    return true;
 }
