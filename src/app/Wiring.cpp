@@ -2,13 +2,20 @@
 
 #include "app/CMehloraDlg.h"
 #include "backup/SynWin.h"
+#include "controls/IconSet.h"
+#include "controls/SStatusPic.h"
 #include "editor/RezeptEingabe.h"
 #include "platform/Paths.h"
+#include "sensors/SensorKeys.h"
+#include "sensors/SensorStation.h"
 #include "users/EditCommand.h"
 #include "users/Einstellung.h"
 #include "users/Workspaces.h"
 #include "users/ersterstart.h"
 #include "users/password.h"
+
+#include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +50,47 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
     return reinitialise;
 }
 
+// The sensor server, reading processor and daily check, drawing on the window's lamp,
+// status line 1058 and message area.
+void wireSensors(MainWindowHooks& hooks) {
+    auto station = std::make_shared<std::unique_ptr<sensors::SensorStation>>();
+    hooks.startSensorServer = [station](QWidget* widget, int port, std::shared_ptr<SSaveIni>) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        if (!*station) {
+            sensors::SensorStation::Surface surface;
+            surface.stopLampAnimation = [window] { window->lamp()->stopLampAnimation(); };
+            surface.setLampIcon = [window](int slot) { window->lamp()->setIconSlot(slot); };
+            surface.setStatusLine = [window](const QString& text) { window->statusLine()->setText(text); };
+            surface.appendMessageLine = [window](const QString& line) { window->appendMessageLine(line); };
+            surface.showServerState = [window](bool listening) {
+                SStatusPic* lamp = window->lamp();
+                lamp->setLampColour(listening ? QColor(51, 235, 51) : QColor(255, 25, 30));
+                lamp->setIconSlot(listening ? IconSet::kNetworkDevice : IconSet::kAlarmLight);
+                if (!listening)
+                    lamp->startLampAnimation();
+            };
+            surface.restartSplashTimer = [window] { window->timer(CMehloraDlg::kSplashTimer)->start(); };
+            *station = std::make_unique<sensors::SensorStation>(
+                sensors::kDataFolder, [window] { return window->prefs(); }, [window] { return window->firmwareList(); },
+                surface);
+        }
+        return (*station)->start(static_cast<quint16>(port));
+    };
+    hooks.stopSensorServer = [station] {
+        if (*station)
+            (*station)->stop();
+    };
+    hooks.sensorServerListening = [station] { return *station && (*station)->listening(); };
+    hooks.keepSensorServerListening = [station] {
+        if (*station)
+            (*station)->keepListening();
+    };
+    hooks.dailySensorCheck = [station] {
+        if (*station)
+            (*station)->dailyCheck();
+    };
+}
+
 } // namespace
 
 MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchroniser& synchronise) {
@@ -64,6 +112,7 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
         if (synchronise)
             synchronise(window, Catalogue::recipeFolder(folder, workspace), users::backupFolderOf(folder, workspace));
     };
+    wireSensors(hooks);
     return hooks;
 }
 

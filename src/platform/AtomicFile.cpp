@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <QSaveFile>
+#include <unistd.h>
 
 namespace atomicfile {
 
@@ -15,6 +16,13 @@ bool write(const QString& path, const QByteArray& bytes) {
         return false;
     }
     return file.commit();
+}
+
+bool syncData(QFileDevice& file) {
+    if (!file.flush())
+        return false;
+    const int handle = file.handle();
+    return handle >= 0 && ::fdatasync(handle) == 0;
 }
 
 } // namespace atomicfile

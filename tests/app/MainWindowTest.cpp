@@ -189,8 +189,10 @@ TEST_F(MainWindowTest, PieceCountsSetTheAmountAndFeedTheNotes) {
 
 TEST_F(MainWindowTest, PlusAndMinusInAPieceCellAreCalculated) {
     choose(s("Brötchen"));
+    QCoreApplication::processEvents(); // the list lays out its new rows before the click
     QTest::mouseClick(window->weighingList()->viewport(), Qt::LeftButton, {},
                       window->weighingList()->visualItemRect(window->weighingList()->item(0, 2)).center());
+    ASSERT_TRUE(window->pieceEditor()->isVisible());
     prompter.dialog(std::nullopt);
     QTimer::singleShot(0, [] {
         // The calculator opened with "3+": the baker finishes the sum there and confirms.

@@ -1,0 +1,149 @@
+#include "sensors/SensorMessage.h"
+
+#include "app/PrefsKeys.h"
+#include "app/SSaveIni.h"
+#include "platform/Clock.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "sensors/Fields.h"
+#include "sensors/HistoryFile.h"
+#include "sensors/SensorKeys.h"
+
+#include <QDir>
+
+namespace sensors {
+
+namespace {
+constexpr int kThermometerIcon = 65;
+constexpr int kDeviceIcon = 34;
+
+QString stored(const SSaveIni* store, const QString& section, const QString& key) {
+    QString value;
+    if (store)
+        store->getValue(section, key, value);
+    return value;
+}
+
+// Control characters shown as "?" so a refused name fits on one line of the message area.
+QString printable(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    return text;
+}
+
+bool holdsLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
+} // namespace
+
+bool isAcceptableDeviceName(const QString& name) {
+    if (!paths::isSafeName(name))
+        return false;
+    // The settings store trims keys and reads '"', '=', '[' and ']' as syntax.
+    if (name.trimmed() != name)
+        return false;
+    for (QChar c : name)
+        if (c == u'"' || c == u'=' || c == u'[' || c == u']')
+            return false;
+    return true;
+}
+
+SensorReadings::SensorReadings(QString dataFolder, StoreSource prefs, StoreSource firmware, SensorSurface surface)
+    : m_dataFolder(std::move(dataFolder)), m_prefs(std::move(prefs)), m_firmware(std::move(firmware)),
+      m_surface(std::move(surface)) {}
+
+QString SensorReadings::historyPath(const QString& device) const {
+    return paths::join(m_dataFolder, device + kHistorySuffix);
+}
+
+QString SensorReadings::processSensorMessage(const QString& text) {
+    if (field(text, 1) != kLoginField)
+        return {};
+    const QString name = field(text, 3);
+    if (!isAcceptableDeviceName(name)) {
+        if (m_surface.appendMessageLine)
+            m_surface.appendMessageLine(QStringLiteral("Sensor abgelehnt, ungültiger Gerätename: ") + printable(name));
+        return {};
+    }
+    // A line break would split the history line and could reach the settings file as syntax.
+    if (holdsLineBreak(text)) {
+        if (m_surface.appendMessageLine)
+            m_surface.appendMessageLine(QStringLiteral("Sensor abgelehnt, Meldung mit Zeilenumbruch: ") + name);
+        return {};
+    }
+
+    if (m_surface.stopLampAnimation)
+        m_surface.stopLampAnimation();
+    if (m_surface.setLampIcon)
+        m_surface.setLampIcon(field(text, 2) == kThermometerType ? kThermometerIcon : kDeviceIcon);
+
+    if (!QDir(m_dataFolder).exists() && !QDir().mkpath(m_dataFolder)) {
+        if (m_surface.setStatusLine)
+            m_surface.setStatusLine(QStringLiteral("Konnte keine Verzeichnis für Daten erstellen"));
+        return {};
+    }
+
+    const float value = static_cast<float>(numbers::readDecimal(field(text, 4)));
+    const QDateTime now = Clock::current().now();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    const QString stamp = QString::asprintf("%02d.%02d.%04d %02d:%02d", date.day(), date.month(), date.year(),
+                                            time.hour(), time.minute());
+    const QString today = stamp.left(10);
+
+    // Held for the whole reading: questions below run nested event loops.
+    const std::shared_ptr<SSaveIni> prefs = m_prefs ? m_prefs() : nullptr;
+    const QString key = name + kHistorySuffix;
+    const QString min = stored(prefs.get(), prefs::kSectionDevices, key + kMinSuffix);
+    const QString max = stored(prefs.get(), prefs::kSectionDevices, key + kMaxSuffix);
+    const QString last = stored(prefs.get(), prefs::kSectionDevices, key + kLastSuffix);
+    const bool reportedToday = field(last, 1) == today;
+    const QString reasonOnRecord = field(last, 3);
+
+    QString reason;
+    // The two rules differ on purpose: above the maximum the operator is asked once the device
+    // has already reported today, below the minimum on the first report of a new day.
+    if (!max.isEmpty() && value > static_cast<float>(numbers::readDecimal(max)) && reportedToday) {
+        if (!reasonOnRecord.isEmpty())
+            reason = reasonOnRecord;
+        else
+            reason = reasonFor(name, true).value_or(reason);
+    }
+    if (!min.isEmpty() && static_cast<float>(numbers::readDecimal(min)) > value) {
+        if (!reportedToday)
+            reason = reasonFor(name, false).value_or(reason);
+        else if (!reasonOnRecord.isEmpty())
+            reason = reasonOnRecord;
+    }
+
+    const QString line = today + u'#' + stamp.mid(11) + u'#' + reason + QStringLiteral("##") + text;
+    if (m_surface.setStatusLine)
+        m_surface.setStatusLine(QString());
+    appendLineToFile(historyPath(name), line);
+    if (prefs)
+        prefs->setValue(prefs::kSectionDevices, key + kLastSuffix, line, true);
+    return firmwareReply(field(text, 2), field(text, 5));
+}
+
+std::optional<QString> SensorReadings::reasonFor(const QString& device, bool upper) const {
+    const QString question = QStringLiteral("Temperaturabweichung erkannt.\r\n\n") + QString(12, u' ') + device +
+                             QStringLiteral("\r\n\nMöchten Sie einen Grund angeben?\r\n") +
+                             (upper ? QStringLiteral("Maximal Wert Überschritten")
+                                    : QStringLiteral("Minimal Wert Überschritten"));
+    Prompter& prompter = Prompter::current();
+    if (prompter.ask(question, Prompter::defaultCaption(), Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
+        return std::nullopt;
+    // No caption and visible text: the window prompter shows the program's text-entry window.
+    return prompter.enterText(QString(), QStringLiteral("Geben Sie den Grund für die Abweichung an:"), QString(),
+                              false);
+}
+
+QString SensorReadings::firmwareReply(const QString& type, const QString& version) const {
+    const std::shared_ptr<SSaveIni> firmware = m_firmware ? m_firmware() : nullptr;
+    const QString offered = stored(firmware.get(), type, kFirmwareVersionKey);
+    if (versionNumber(offered) > versionNumber(version))
+        return stored(firmware.get(), type, kFirmwareUrlKey);
+    return QStringLiteral("OK");
+}
+
+} // namespace sensors

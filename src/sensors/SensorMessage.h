@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SSaveIni;
+
+namespace sensors {
+
+// The parts of the main window that readings touch. Empty members are skipped.
+struct SensorSurface {
+    std::function<void()> stopLampAnimation; // returns once the lamp stands still
+    std::function<void(int iconSlot)> setLampIcon;
+    std::function<void(const QString& text)> setStatusLine;
+    std::function<void(const QString& line)> appendMessageLine;
+};
+
+// Where the stores come from at the moment a reading arrives: the window replaces them at
+// every initialisation.
+using StoreSource = std::function<std::shared_ptr<SSaveIni>()>;
+
+// True when a device name can become a file name in the data folder and part of a settings key.
+bool isAcceptableDeviceName(const QString& name);
+
+// Turns one sensor message ("login#type#name#value#version…#address") into a history line, the
+// device's last-reading key and a reply: "OK", a firmware address, or nothing.
+class SensorReadings {
+public:
+    SensorReadings(QString dataFolder, StoreSource prefs, StoreSource firmware, SensorSurface surface);
+
+    QString processSensorMessage(const QString& text);
+
+    const QString& dataFolder() const { return m_dataFolder; }
+    QString historyPath(const QString& device) const;
+
+private:
+    // The reason typed after a Yes; nothing after No or a cancelled entry.
+    std::optional<QString> reasonFor(const QString& device, bool upper) const;
+    QString firmwareReply(const QString& type, const QString& version) const;
+
+    QString m_dataFolder;
+    StoreSource m_prefs;
+    StoreSource m_firmware;
+    SensorSurface m_surface;
+};
+
+} // namespace sensors
