@@ -37,15 +37,34 @@ void writeWorkspace(const QString& program, int count, int lines) {
         prefs.write("\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
 }
 
-// A window with the same kinds of controls and nothing behind them.
+// A window with the same controls in the same font, and nothing behind them: the two choosers,
+// both lists with their columns, the amount and piece edits, the labels, and plain widgets where
+// the picture and the lamp stand.
 int bareWindow() {
     QWidget window;
+    QFont font(QStringLiteral("MS Shell Dlg 2"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(18);
+    window.setFont(font);
     auto* chooser = new QComboBox(&window);
     chooser->setEditable(true);
-    new QTableWidget(&window);
-    new QTableWidget(&window);
+    new QComboBox(&window);
+    auto* weighing = new QTableWidget(0, 4, &window);
+    weighing->setHorizontalHeaderLabels({QStringLiteral("Stück"), QStringLiteral("Artikel"), QStringLiteral("Menge"),
+                                         QStringLiteral("Einwaage")});
+    auto* ingredients = new QTableWidget(0, 2, &window);
+    ingredients->setHorizontalHeaderLabels({QStringLiteral("Rohstoff"), QStringLiteral("Gewicht")});
     new QLineEdit(&window);
-    new QLabel(QStringLiteral("Notizen"), &window);
+    new QLineEdit(weighing->viewport());
+    for (const char* text : {"Notizen", "", "Menge\n in KG", "", "", ""})
+        new QLabel(QString::fromUtf8(text), &window);
+    new QWidget(&window); // picture
+    new QWidget(&window); // lamp
+    int y = 0;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->setGeometry(10, y, 600, 40);
+        y += 45;
+    }
     window.resize(1040, 790);
     window.show();
     chooser->setFocus();
@@ -62,12 +81,25 @@ int mainWindow(const QString& program) {
     return QApplication::exec();
 }
 
-double processMs(const QString& self, const QStringList& arguments) {
-    return medianMs(7, [&] {
+double processOnceMs(const QString& self, const QStringList& arguments) {
+    return medianMs(1, [&] {
         QProcess process;
         process.start(self, arguments);
         process.waitForFinished(60000);
     });
+}
+
+// Medians of both programs, started in turns so that a busy moment of the machine hits both.
+std::pair<double, double> processPairMs(const QString& self, const QStringList& first, const QStringList& second) {
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int i = 0; i < 15; ++i) {
+        a.push_back(processOnceMs(self, first));
+        b.push_back(processOnceMs(self, second));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 } // namespace
@@ -85,8 +117,7 @@ int main(int argc, char** argv) {
     const QString program = tmp.path() + u'/';
     writeWorkspace(program, 5000, 60);
     const QString self = QApplication::applicationFilePath();
-    const double bare = processMs(self, {QStringLiteral("bare")});
-    const double full = processMs(self, {QStringLiteral("window"), program});
+    const auto [bare, full] = processPairMs(self, {QStringLiteral("bare")}, {QStringLiteral("window"), program});
     printRatio("start-up on 5,000 recipes vs bare window", full, bare, 1.5);
 
     QDir::setCurrent(program);

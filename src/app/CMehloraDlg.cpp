@@ -29,6 +29,7 @@ namespace {
 // Dialog 102 in dialog units.
 constexpr QSize kDesignUnits(695, 488);
 const QColor kStartLamp(0, 76, 153);
+constexpr int kNotesIconSize = 64;
 
 QString versionText() {
     return QString::asprintf("Version: %d.%d.%d.%d\n", MEHLORA_VERSION_MAJOR, MEHLORA_VERSION_MINOR,
@@ -42,7 +43,14 @@ CMehloraDlg::CMehloraDlg(MainWindowHooks hooks, TimerPeriods periods, QWidget* p
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
     // The splash picture is drawn on the second core while the workspace is read.
     IconSet::initResources();
-    m_splashArt = QtConcurrent::run(&CSplashScreenEx::programImage);
+    m_splashArt = QtConcurrent::run([] {
+        // The pictures of the first seconds, drawn once into the icon cache.
+        for (int slot : {IconSet::kLogo, IconSet::kGlassBezel})
+            IconSet::image(slot);
+        IconSet::image(IconSet::kEnvelope, kNotesIconSize);
+        return CSplashScreenEx::programImage();
+    });
+    prepareCatalogue();
     createControls();
     createTimers();
     qApp->installEventFilter(this);
@@ -51,6 +59,7 @@ CMehloraDlg::CMehloraDlg(MainWindowHooks hooks, TimerPeriods periods, QWidget* p
 CMehloraDlg::~CMehloraDlg() {
     qApp->removeEventFilter(this);
     m_splashArt.waitForFinished();
+    m_preparedCatalogue.waitForFinished();
 }
 
 void CMehloraDlg::createControls() {
@@ -164,7 +173,7 @@ void CMehloraDlg::initialise() {
     m_versionText = versionText();
     if (m_hooks.registerFileAssociation)
         m_hooks.registerFileAssociation();
-    m_notesIcon->setPixmap(IconSet::pixmap(IconSet::kEnvelope, 64));
+    m_notesIcon->setPixmap(IconSet::pixmap(IconSet::kEnvelope, kNotesIconSize));
     m_notesIcon->setScaledContents(true);
     if (m_hooks.notesExist)
         m_notesIcon->setVisible(m_hooks.notesExist());

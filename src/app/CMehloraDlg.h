@@ -110,8 +110,10 @@ private:
     void activationChanged(bool active);
 
     // Chooser and commands (MainWindowChooser.cpp)
+    void prepareCatalogue();
     void buildCatalogue();
     void fillChooser();
+    void fillChooser(const QStringList& sortedNames);
     void chooserTextEdited(const QString& text);
     void chooserLeft();
     bool runCommand(const QString& text);
@@ -167,6 +169,12 @@ private:
     SStatusPic* m_lamp = nullptr;            // 1031
     CSplashScreenEx* m_splash = nullptr;
     QFuture<QImage> m_splashArt;
+    struct PreparedCatalogue {
+        QString folder;
+        Catalogue catalogue;
+        QStringList sortedNames;
+    };
+    QFuture<PreparedCatalogue> m_preparedCatalogue;
     QHash<QWidget*, QRect> m_layout; // dialog-unit rectangles
     QSize m_designSize;              // the window's size in pixels at the dialog font
 

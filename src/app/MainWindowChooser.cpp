@@ -1,7 +1,10 @@
 // The recipe chooser of the main window: filling, filtering while typing, workspaces, commands.
 #include "app/CMehloraDlg.h"
 
+#include "app/PrefsKeys.h"
+#include "app/SSaveIni.h"
 #include "controls/CSplashScreenEx.h"
+#include "platform/Paths.h"
 #include "platform/ProgramStarter.h"
 #include "view/Commands.h"
 
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QTableWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 QString CMehloraDlg::selectedRecipeName() const {
     const int index = m_chooser->currentIndex();
@@ -19,14 +23,42 @@ QString CMehloraDlg::selectedRecipeName() const {
     return m_chooser->itemText(index);
 }
 
+void CMehloraDlg::prepareCatalogue() {
+    // The workspace of the last run is read ahead on the second core while the controls are
+    // created; the initialisation takes it when its settings name the same workspace.
+    SSaveIni settings(prefs::kFileName);
+    QString workspace;
+    if (!settings.load() || !settings.getValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, workspace))
+        return;
+    m_preparedCatalogue = QtConcurrent::run([folder = Catalogue::recipeFolder(paths::programFolder(), workspace)] {
+        PreparedCatalogue prepared;
+        prepared.folder = folder;
+        prepared.catalogue.build(folder);
+        prepared.sortedNames = sortedForChooser(prepared.catalogue.names());
+        return prepared;
+    });
+}
+
 void CMehloraDlg::buildCatalogue() {
-    m_catalogue.build(Catalogue::recipeFolder(m_programFolder, m_workspace));
+    const QString folder = Catalogue::recipeFolder(m_programFolder, m_workspace);
+    if (m_preparedCatalogue.isValid()) {
+        PreparedCatalogue prepared = m_preparedCatalogue.takeResult();
+        m_preparedCatalogue = {};
+        if (prepared.folder == folder) {
+            m_catalogue = std::move(prepared.catalogue);
+            fillChooser(prepared.sortedNames);
+            return;
+        }
+    }
+    m_catalogue.build(folder);
     fillChooser();
 }
 
-void CMehloraDlg::fillChooser() {
+void CMehloraDlg::fillChooser() { fillChooser(sortedForChooser(m_catalogue.names())); }
+
+void CMehloraDlg::fillChooser(const QStringList& sortedNames) {
     m_filling = true;
-    m_chooserNames->setStringList(sortedForChooser(m_catalogue.names()));
+    m_chooserNames->setStringList(sortedNames);
     m_chooser->setCurrentIndex(-1);
     m_chooser->setEditText(QString());
     m_filling = false;

@@ -3,6 +3,8 @@
 #include "platform/AtomicFile.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -115,10 +117,23 @@ QIcon icon(int slot) {
 }
 
 QImage image(int slot, QSize size) {
+    // The lamp asks for the same few pictures again at every initialisation and every reading.
+    static QMutex mutex;
+    static QHash<QPair<int, QPair<int, int>>, QImage> cache;
+    const auto key = qMakePair(slot, qMakePair(size.width(), size.height()));
+    {
+        QMutexLocker lock(&mutex);
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd())
+            return *found;
+    }
     const QByteArray svg = svgData(slot);
     if (svg.isEmpty() || size.isEmpty())
         return {};
-    return renderImage(svg, size);
+    const QImage rendered = renderImage(svg, size);
+    QMutexLocker lock(&mutex);
+    cache.insert(key, rendered);
+    return rendered;
 }
 
 QImage image(int slot, int size) {

@@ -404,6 +404,10 @@ TEST_F(SensorLoadTest, TwoHundredSensorsWithFaultsWhileAQuestionIsOpen) {
     EXPECT_TRUE(server->isListening());
     EXPECT_EQ(question.texts().size(), 1);
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer holds freed memory in quarantine: resident size says nothing here.
+#else
     EXPECT_LT(after - before, 8 * 1024) << before << " KiB before, " << after << " KiB after";
+#endif
     std::printf("resident memory: %ld KiB before, %ld KiB after\n", before, after);
 }

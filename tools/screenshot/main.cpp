@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "Fenster wurde nicht aktiv; das Bild zeigt es trotzdem.\n");
     window.chooser()->setFocus();
     window.chooser()->setCurrentIndex(index);
     Q_EMIT window.chooser()->activated(index);
