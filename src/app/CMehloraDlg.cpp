@@ -41,7 +41,8 @@ CMehloraDlg::CMehloraDlg(MainWindowHooks hooks, TimerPeriods periods, QWidget* p
     : QDialog(parent), m_hooks(std::move(hooks)), m_periods(periods) {
     // A caption bar and sizing border, no system menu and so no close box; no caption text of its own.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
-    // The splash picture is drawn on the second core while the workspace is read.
+    // The workspace list is needed first; the pictures of the first seconds follow on the other core.
+    prepareCatalogue();
     IconSet::initResources();
     m_splashArt = QtConcurrent::run([] {
         // The pictures of the first seconds, drawn once into the icon cache.
@@ -50,7 +51,6 @@ CMehloraDlg::CMehloraDlg(MainWindowHooks hooks, TimerPeriods periods, QWidget* p
         IconSet::image(IconSet::kEnvelope, kNotesIconSize);
         return CSplashScreenEx::programImage();
     });
-    prepareCatalogue();
     createControls();
     createTimers();
     qApp->installEventFilter(this);
