@@ -291,12 +291,23 @@ void CMehloraDlg::applyFont(const QFont& font) {
 }
 
 void CMehloraDlg::setColumnWidths() {
+    for (QTableWidget* list : {m_weighingList, m_ingredientList}) {
+        list->verticalHeader()->setDefaultSectionSize(QFontMetrics(list->font()).height() + 8);
+        // Headers a size smaller, so that the captions of the narrow figure columns fit.
+        QFont header = list->font();
+        if (header.pixelSize() > 0)
+            header.setPixelSize(qMax(1, header.pixelSize() * 3 / 4));
+        list->horizontalHeader()->setFont(header);
+    }
     const int weighing = m_weighingList->viewport()->width();
     int widths[] = {weighing * 15 / 100, weighing * 55 / 100, weighing * 15 / 100, weighing * 15 / 100};
-    // A narrow figure column borrows from "Artikel" rather than cutting a piece count off.
+    // A narrow figure column borrows from "Artikel" rather than cutting a piece count or its caption off.
     const QFontMetrics metrics(m_weighingList->font());
+    const QFontMetrics headerMetrics(m_weighingList->horizontalHeader()->font());
     for (int c : {0, 2, 3}) {
         int needed = 0;
+        if (const QTableWidgetItem* header = m_weighingList->horizontalHeaderItem(c))
+            needed = headerMetrics.horizontalAdvance(header->text()) + 12;
         for (int row = 0; row < m_weighingList->rowCount(); ++row) {
             if (const QTableWidgetItem* item = m_weighingList->item(row, c))
                 needed = qMax(needed, metrics.horizontalAdvance(item->text()) + 12);
@@ -311,14 +322,6 @@ void CMehloraDlg::setColumnWidths() {
         m_weighingList->setColumnWidth(c, widths[c]);
         if (auto* header = m_weighingList->horizontalHeaderItem(c))
             header->setTextAlignment(Qt::AlignCenter);
-    }
-    for (QTableWidget* list : {m_weighingList, m_ingredientList}) {
-        list->verticalHeader()->setDefaultSectionSize(QFontMetrics(list->font()).height() + 8);
-        // Headers a size smaller, so "Einwaage" fits its 15 %.
-        QFont header = list->font();
-        if (header.pixelSize() > 0)
-            header.setPixelSize(qMax(1, header.pixelSize() * 3 / 4));
-        list->horizontalHeader()->setFont(header);
     }
     const int ingredients = m_ingredientList->viewport()->width();
     if (m_ingredientList->columnCount() == 2) {

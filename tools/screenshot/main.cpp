@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Rezept nicht gefunden\n");
         return 1;
     }
-    window.activateWindow();
+    window.timerFired(CMehloraDlg::kSplashTimer);
+    QTest::qWait(400); // the splash fades out
+    // The offscreen platform hands the activation to every window it shows; give it back.
+    QApplication::setActiveWindow(&window);
     if (!QTest::qWaitForWindowActive(&window))
         std::fprintf(stderr, "Fenster wurde nicht aktiv; das Bild zeigt es trotzdem.\n");
     window.chooser()->setFocus();
@@ -38,7 +41,6 @@ int main(int argc, char** argv) {
     window.amountEdit()->setFocus();
     QCoreApplication::processEvents();
     window.amountEdit()->setText(QString::fromLocal8Bit(argv[3]));
-    window.timerFired(CMehloraDlg::kSplashTimer);
     const QString out = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("screenshot.png");
     QTimer::singleShot(1500, [&] {
         window.grab().save(out);
