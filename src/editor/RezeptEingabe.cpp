@@ -103,6 +103,7 @@ void RezeptEingabe::buildControls() {
         auto* b = named(new SButton(caption, this), name);
         b->setControlId(id);
         b->setAutoDefault(false);
+        b->setFaceColour(plainFace());
         return b;
     };
     m_addPicture = makeButton(QStringLiteral("Bild Hinzufügen"), "addPicture", kAddPicture);

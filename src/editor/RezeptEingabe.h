@@ -73,6 +73,8 @@ public:
     static QColor greenMark() { return QColor(124, 252, 0); }
     static QColor redMark() { return QColor(255, 64, 64); }
     static QColor shareColour() { return QColor(255, 228, 181); }
+    // The other buttons: a face a shade darker than the dialog, so that they read as buttons.
+    static QColor plainFace() { return QColor(218, 220, 224); }
 
 Q_SIGNALS:
     // The background listing of the recipes that build on a base recipe has been shown.
