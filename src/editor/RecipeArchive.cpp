@@ -45,11 +45,18 @@ Outcome archiveRecipe(const QString& recipePath, const QString& name, const QStr
         QDir().mkpath(archiveFolder);
     }
     const QString picture = EditorLists::picturePath(recipePath);
+    QString archivedPicture;
     if (QFile::exists(picture)) {
         const QString target = numberedArchiveName(archiveFolder, name, QStringLiteral(".jpg"));
         report += QStringLiteral("Verschiebe Bild\r\n") + target + QStringLiteral("\r\n");
-        QFile::rename(picture, target);
+        if (QFile::rename(picture, target))
+            archivedPicture = target;
     }
+    // A recipe that stays keeps its picture.
+    auto pictureBack = [&] {
+        if (!archivedPicture.isEmpty())
+            QFile::rename(archivedPicture, picture);
+    };
     if (!QFile::exists(recipePath)) {
         // Nothing was moved, so the text must not claim it.
         outcome.status = Outcome::Status::Missing;
@@ -60,11 +67,13 @@ Outcome archiveRecipe(const QString& recipePath, const QString& name, const QStr
     report += QStringLiteral("Verschiebe Rezept\r\n") + target;
     const auto recipe = recipefile::readRecipeFile(recipePath);
     if (recipe.status == recipefile::ReadResult::Status::NotRecipe) {
+        pictureBack();
         outcome.status = Outcome::Status::NotRecipe;
         return outcome;
     }
     if (recipe.status != recipefile::ReadResult::Status::Ok ||
         !writeArchiveCopy(recipe.data, target, user, now)) {
+        pictureBack();
         outcome.status = Outcome::Status::NotArchived;
         outcome.info =
             report + QStringLiteral("\r\nDas Rezept konnte nicht ins Archiv geschrieben werden.\r\n"

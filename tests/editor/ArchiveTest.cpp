@@ -70,12 +70,15 @@ TEST_F(ArchiveTest, CreatesTheArchiveAndReportsIt) {
 }
 
 TEST_F(ArchiveTest, FailuresLeaveTheRecipeInPlace) {
-    // Not a recipe file: it stays and nothing is shown.
+    // Not a recipe file: it stays with its picture and nothing is shown.
     ws.put(s("Brot.mlr"), "kein Rezept\r\n");
+    ws.put(s("Brot.jpg"), "Bild");
     Outcome outcome = archiveBrot();
     EXPECT_EQ(outcome.status, Outcome::Status::NotRecipe);
     EXPECT_TRUE(outcome.info.isEmpty());
     EXPECT_EQ(ws.read(s("Brot.mlr")), QByteArray("kein Rezept\r\n"));
+    EXPECT_EQ(ws.read(s("Brot.jpg")), QByteArray("Bild"));
+    EXPECT_FALSE(QFile::exists(ws.path(s("ARCHIV/Brot.jpg"))));
 
     // The archive cannot be written (a file stands where the folder should be).
     Workspace blocked;
