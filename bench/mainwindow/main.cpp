@@ -7,6 +7,9 @@
 #include "recipes/RecipeFile.h"
 
 #include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,6 +38,14 @@ void writeWorkspace(const QString& program, int count, int lines) {
     QFile prefs(program + QStringLiteral("Prefs.ini"));
     if (prefs.open(QIODevice::WriteOnly))
         prefs.write("\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
+}
+
+// Runs once the event loop turns: the window is up and the chooser takes keys.
+void reportReadyAndQuit() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf("ready %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::fflush(stdout);
+    QCoreApplication::quit();
 }
 
 // A window with the same controls in the same font, and nothing behind them: the two choosers,
@@ -68,7 +79,7 @@ int bareWindow() {
     window.resize(1040, 790);
     window.show();
     chooser->setFocus();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, qApp, reportReadyAndQuit);
     return QApplication::exec();
 }
 
@@ -77,16 +88,25 @@ int mainWindow(const QString& program) {
     paths::setProgramFolder(program);
     CMehloraDlg window;
     window.initialise();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, qApp, reportReadyAndQuit);
     return QApplication::exec();
 }
 
+// From the start of the process to the moment its event loop runs with the chooser focused, read
+// on the machine's monotonic clock, which parent and child share. Tearing down is not part of it.
 double processOnceMs(const QString& self, const QStringList& arguments) {
-    return medianMs(1, [&] {
-        QProcess process;
-        process.start(self, arguments);
-        process.waitForFinished(60000);
-    });
+    QProcess process;
+    const auto start = std::chrono::steady_clock::now();
+    process.start(self, arguments);
+    process.waitForFinished(60000);
+    const QByteArray output = process.readAllStandardOutput();
+    const qsizetype at = output.indexOf("ready ");
+    if (at < 0) {
+        std::fprintf(stderr, "no start-up time from %s\n", qPrintable(arguments.join(u' ')));
+        std::exit(1);
+    }
+    const long long ready = output.mid(at + 6).trimmed().toLongLong();
+    return (ready - std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count()) / 1e6;
 }
 
 // Medians of both programs, started in turns so that a busy moment of the machine hits both.

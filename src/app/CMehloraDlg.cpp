@@ -49,7 +49,10 @@ CMehloraDlg::CMehloraDlg(MainWindowHooks hooks, TimerPeriods periods, QWidget* p
         for (int slot : {IconSet::kLogo, IconSet::kGlassBezel})
             IconSet::image(slot);
         IconSet::image(IconSet::kEnvelope, kNotesIconSize);
-        return CSplashScreenEx::programImage();
+        SplashArt art;
+        art.picture = CSplashScreenEx::programImage();
+        art.shape = CSplashScreenEx::shapeOf(art.picture, CSplashScreenEx::kTransparent);
+        return art;
     });
     createControls();
     createTimers();
@@ -200,7 +203,8 @@ void CMehloraDlg::initialise() {
     buildCatalogue();
     if (!m_splash) {
         m_splash = new CSplashScreenEx(this);
-        m_splash->create(this, QPixmap::fromImage(m_splashArt.result()), CSplashScreenEx::kTransparent,
+        const SplashArt art = m_splashArt.result();
+        m_splash->create(this, QPixmap::fromImage(art.picture), art.shape,
                          CSplashScreenEx::Styles(CSplashScreenEx::CenterOnScreen | CSplashScreenEx::FadeIn |
                                                  CSplashScreenEx::FadeOut),
                          0);

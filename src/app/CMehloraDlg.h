@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFuture>
 #include <QImage>
+#include <QRegion>
 #include <QHash>
 #include <QRect>
 #include <memory>
@@ -168,7 +169,11 @@ private:
     QLabel* m_notesIcon = nullptr;           // 1057
     SStatusPic* m_lamp = nullptr;            // 1031
     CSplashScreenEx* m_splash = nullptr;
-    QFuture<QImage> m_splashArt;
+    struct SplashArt {
+        QImage picture;
+        QRegion shape;
+    };
+    QFuture<SplashArt> m_splashArt;
     struct PreparedCatalogue {
         QString folder;
         Catalogue catalogue;

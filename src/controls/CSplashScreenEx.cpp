@@ -24,18 +24,47 @@ CSplashScreenEx::CSplashScreenEx(QWidget* parent)
 
 void CSplashScreenEx::create(QWidget* owner, const QPixmap& bitmap, const QColor& transparent, Styles styles,
                              int displayMs) {
+    const QRegion shape = transparent.isValid() && !bitmap.isNull() ? shapeOf(bitmap.toImage(), transparent) : QRegion();
+    create(owner, bitmap, shape, styles, displayMs);
+    m_transparent = transparent;
+}
+
+void CSplashScreenEx::create(QWidget* owner, const QPixmap& bitmap, const QRegion& shape, Styles styles,
+                             int displayMs) {
     if (owner && owner != parentWidget())
         setParent(owner, windowFlags());
     m_bitmap = bitmap;
-    m_transparent = transparent;
     m_styles = styles;
     m_displayMs = displayMs;
     setFixedSize(bitmap.deviceIndependentSize().toSize());
     m_textRect = QRect(0, height() - 40, width(), 30);
-    if (transparent.isValid() && !bitmap.isNull())
-        setMask(bitmap.createMaskFromColor(transparent, Qt::MaskInColor));
-    else
+    if (shape.isEmpty())
         clearMask();
+    else
+        setMask(shape);
+}
+
+QRegion CSplashScreenEx::shapeOf(const QImage& picture, const QColor& transparent) {
+    // One rectangle per run of shown pixels in a row.
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb hidden = transparent.rgb() | 0xff000000u;
+    QList<QRect> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int x = 0;
+        while (x < image.width()) {
+            while (x < image.width() && (line[x] | 0xff000000u) == hidden)
+                ++x;
+            const int start = x;
+            while (x < image.width() && (line[x] | 0xff000000u) != hidden)
+                ++x;
+            if (x > start)
+                runs.append(QRect(start, y, x - start, 1));
+        }
+    }
+    QRegion shape;
+    shape.setRects(runs.constData(), int(runs.size()));
+    return shape;
 }
 
 void CSplashScreenEx::setText(const QString& text) {

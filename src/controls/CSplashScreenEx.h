@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,6 +33,10 @@ public:
     // `transparent` invalid: rectangular window. `displayMs` > 0 hides the window after that time.
     void create(QWidget* owner, const QPixmap& bitmap, const QColor& transparent, Styles styles,
                 int displayMs);
+    // The same with the window's shape worked out already (see shapeOf); empty: rectangular.
+    void create(QWidget* owner, const QPixmap& bitmap, const QRegion& shape, Styles styles, int displayMs);
+    // The part of the picture that is not in the transparent colour; safe on any thread.
+    static QRegion shapeOf(const QImage& picture, const QColor& transparent);
     void setText(const QString& text);
     QString text() const { return m_text; }
     void setTextColour(const QColor& colour);

@@ -14,6 +14,10 @@ TEST(CSplashScreenEx, TakesTheOutlineOfItsPictureAndShowsText) {
     const QRegion shape = splash.mask();
     EXPECT_FALSE(shape.contains(QPoint(0, 0))); // rounded corner
     EXPECT_TRUE(shape.contains(QPoint(bitmap.width() / 2, bitmap.height() / 2)));
+    // The shape worked out on any thread is the window system's mask of the transparent colour.
+    const QRegion mask(bitmap.createMaskFromColor(CSplashScreenEx::kTransparent, Qt::MaskInColor));
+    EXPECT_TRUE(shape.xored(mask).isEmpty());
+    EXPECT_FALSE(shape.isEmpty());
 
     splash.setText(QStringLiteral("Version 1.0.0.0"));
     splash.setTextColour(QColor(0, 0, 0));
