@@ -11,7 +11,8 @@ inline double medianMs(int runs, const std::function<void()>& work) {
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -24,7 +25,8 @@ inline void printRatio(const char* name, double measured, double baseline, doubl
 
 // A ratio that is reported without a limit.
 inline void printReport(const char* name, double measured, double baseline) {
-    std::printf("%-44s %9.3f ms / %9.3f ms = %5.2fx (report)\n", name, measured, baseline, measured / baseline);
+    std::printf("%-44s %9.3f ms / %9.3f ms = %5.2fx (report)\n", name, measured, baseline,
+                measured / baseline);
 }
 
 // Prevents the optimiser from dropping a result.

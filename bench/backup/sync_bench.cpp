@@ -19,9 +19,10 @@ constexpr int kPictures = 2000;
 constexpr int kFolders = 20;
 
 QByteArray recipeBytes(int number, int minute) {
-    return QStringLiteral("MLR\r\nAngelegt#Meister#2026.11.02 04:%1:11\r\nTeig %2\r\n#Einwage#\r\nStück#60#2\r\n"
-                          "#Rezept#\r\nWeizenmehl#1000\r\nWasser#600\r\nHefe#40\r\nSalz#20\r\n#Toleranz#\r\n1\r\n"
-                          "#Notizen#\r\nGare 45 min\r\n")
+    return QStringLiteral(
+               "MLR\r\nAngelegt#Meister#2026.11.02 04:%1:11\r\nTeig %2\r\n#Einwage#\r\nStück#60#2\r\n"
+               "#Rezept#\r\nWeizenmehl#1000\r\nWasser#600\r\nHefe#40\r\nSalz#20\r\n#Toleranz#\r\n1\r\n"
+               "#Notizen#\r\nGare 45 min\r\n")
         .arg(minute, 2, 10, QLatin1Char('0'))
         .arg(number)
         .toUtf8();
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(root + QStringLiteral("/stick"));
     QDir().mkpath(root + QStringLiteral("/rsync/KW-Rezepte"));
     const double rsyncFirst = timeMs([&] {
-        run(QStringLiteral("rsync -a %1 %2").arg(quoted(computer), quoted(root + QStringLiteral("/rsync/KW-Rezepte/"))));
+        run(QStringLiteral("rsync -a %1 %2")
+                .arg(quoted(computer), quoted(root + QStringLiteral("/rsync/KW-Rezepte/"))));
     });
     std::size_t rows = 0;
     const double mineFirst = synchronise(computer, root + QStringLiteral("/stick/"), &rows);
@@ -108,12 +110,14 @@ int main(int argc, char** argv) {
     const QString unisonHome = root + QStringLiteral("/unison-home");
     QDir().mkpath(unisonHome);
     const QString unisonReplica = root + QStringLiteral("/unison");
-    const QString unison = QStringLiteral("UNISON=%1 unison %2 %3 -batch -times -perms 0 -silent -ui text >/dev/null 2>&1")
-                               .arg(quoted(unisonHome), quoted(computer), quoted(unisonReplica));
+    const QString unison =
+        QStringLiteral("UNISON=%1 unison %2 %3 -batch -times -perms 0 -silent -ui text >/dev/null 2>&1")
+            .arg(quoted(unisonHome), quoted(computer), quoted(unisonReplica));
     run(unison); // its first run builds its archive
     const double unisonIdle = timeMs([&] { run(unison); });
     const double rsyncIdle = timeMs([&] {
-        run(QStringLiteral("rsync -a %1 %2").arg(quoted(computer), quoted(root + QStringLiteral("/rsync/KW-Rezepte/"))));
+        run(QStringLiteral("rsync -a %1 %2")
+                .arg(quoted(computer), quoted(root + QStringLiteral("/rsync/KW-Rezepte/"))));
     });
     const double mineIdle = synchronise(computer, root + QStringLiteral("/stick/"), &rows);
     if (rows != 0)
@@ -130,7 +134,8 @@ int main(int argc, char** argv) {
     std::printf("changed run had %zu rows\n", rows);
     const double unisonChanged = timeMs([&] { run(unison); });
     const double rsyncChanged = timeMs([&] {
-        run(QStringLiteral("rsync -a %1 %2").arg(quoted(computer), quoted(root + QStringLiteral("/rsync/KW-Rezepte/"))));
+        run(QStringLiteral("rsync -a %1 %2")
+                .arg(quoted(computer), quoted(root + QStringLiteral("/rsync/KW-Rezepte/"))));
     });
     printReport("100 changed per side vs unison -batch", mineChanged, unisonChanged);
     printReport("100 changed per side vs rsync -a", mineChanged, rsyncChanged);

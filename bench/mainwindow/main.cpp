@@ -7,9 +7,6 @@
 #include "recipes/RecipeFile.h"
 
 #include <QApplication>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -43,7 +43,8 @@ void writeWorkspace(const QString& program, int count, int lines) {
 // Runs once the event loop turns: the window is up and the chooser takes keys.
 void reportReadyAndQuit() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::printf("ready %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::printf("ready %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
     std::fflush(stdout);
     QCoreApplication::quit();
 }
@@ -61,8 +62,8 @@ int bareWindow() {
     chooser->setEditable(true);
     new QComboBox(&window);
     auto* weighing = new QTableWidget(0, 4, &window);
-    weighing->setHorizontalHeaderLabels({QStringLiteral("Stück"), QStringLiteral("Artikel"), QStringLiteral("Menge"),
-                                         QStringLiteral("Einwaage")});
+    weighing->setHorizontalHeaderLabels({QStringLiteral("Stück"), QStringLiteral("Artikel"),
+                                         QStringLiteral("Menge"), QStringLiteral("Einwaage")});
     auto* ingredients = new QTableWidget(0, 2, &window);
     ingredients->setHorizontalHeaderLabels({QStringLiteral("Rohstoff"), QStringLiteral("Gewicht")});
     new QLineEdit(&window);
@@ -106,11 +107,13 @@ double processOnceMs(const QString& self, const QStringList& arguments) {
         std::exit(1);
     }
     const long long ready = output.mid(at + 6).trimmed().toLongLong();
-    return (ready - std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count()) / 1e6;
+    return (ready - std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count()) /
+           1e6;
 }
 
 // Medians of both programs, started in turns so that a busy moment of the machine hits both.
-std::pair<double, double> processPairMs(const QString& self, const QStringList& first, const QStringList& second) {
+std::pair<double, double> processPairMs(const QString& self, const QStringList& first,
+                                        const QStringList& second) {
     std::vector<double> a;
     std::vector<double> b;
     for (int i = 0; i < 15; ++i) {
@@ -137,7 +140,8 @@ int main(int argc, char** argv) {
     const QString program = tmp.path() + u'/';
     writeWorkspace(program, 5000, 60);
     const QString self = QApplication::applicationFilePath();
-    const auto [bare, full] = processPairMs(self, {QStringLiteral("bare")}, {QStringLiteral("window"), program});
+    const auto [bare, full] =
+        processPairMs(self, {QStringLiteral("bare")}, {QStringLiteral("window"), program});
     printRatio("start-up on 5,000 recipes vs bare window", full, bare, 1.5);
 
     QDir::setCurrent(program);

@@ -23,7 +23,10 @@ constexpr int kRounds = 7;
 QString device(int i) { return QStringLiteral("Kühlraum %1").arg(i, 2, 10, QLatin1Char('0')); }
 
 QString message(int i, int k) {
-    return QStringLiteral("login#Thermometer#%1#%2#1.0#192.168.0.%3").arg(device(i)).arg(4.0 + (k % 10) / 10.0).arg(20 + i);
+    return QStringLiteral("login#Thermometer#%1#%2#1.0#192.168.0.%3")
+        .arg(device(i))
+        .arg(4.0 + (k % 10) / 10.0)
+        .arg(20 + i);
 }
 
 void fillHistory(const QString& path, int i) {
@@ -41,7 +44,8 @@ void fillHistory(const QString& path, int i) {
 }
 
 // The least any program must do per reading: append the line, rewrite the settings file.
-void baseline(const QString& folder, const QString& prefsPath, const QByteArray& prefsBytes, int round, bool sync) {
+void baseline(const QString& folder, const QString& prefsPath, const QByteArray& prefsBytes, int round,
+              bool sync) {
     for (int n = 0; n < kBatch; ++n) {
         const int i = n % kDevices;
         QFile file(folder + device(i) + QStringLiteral(".dat"));
@@ -65,8 +69,10 @@ int main(int argc, char** argv) {
 
     auto prefs = std::make_shared<SSaveIni>(dir.filePath(QStringLiteral("Prefs.ini")));
     for (int i = 0; i < kDevices; ++i) {
-        prefs->setValue(QStringLiteral("Server Gerät"), device(i) + QStringLiteral(".dat-MIN"), QStringLiteral("2"), false);
-        prefs->setValue(QStringLiteral("Server Gerät"), device(i) + QStringLiteral(".dat-MAX"), QStringLiteral("8"), false);
+        prefs->setValue(QStringLiteral("Server Gerät"), device(i) + QStringLiteral(".dat-MIN"),
+                        QStringLiteral("2"), false);
+        prefs->setValue(QStringLiteral("Server Gerät"), device(i) + QStringLiteral(".dat-MAX"),
+                        QStringLiteral("8"), false);
         prefs->setValue(QStringLiteral("Server Gerät"), device(i) + QStringLiteral(".dat-LAST"),
                         QStringLiteral("07.03.2024#05:04###") + message(i, 0), false);
     }
@@ -74,7 +80,8 @@ int main(int argc, char** argv) {
     const QByteArray prefsBytes = prefs->toBytes();
     const QString baselinePrefs = dir.filePath(QStringLiteral("Baseline.ini"));
 
-    sensors::SensorReadings readings(data, [&] { return prefs; }, [] { return nullptr; }, {});
+    sensors::SensorReadings readings(
+        data, [&] { return prefs; }, [] { return nullptr; }, {});
     int round = 0;
     std::vector<double> measured, durable, plain;
     for (int r = 0; r < kRounds; ++r, ++round) {
@@ -91,7 +98,8 @@ int main(int argc, char** argv) {
     };
     const double ms = median(measured);
     printRatio("sensor readings, 20 x 500,000 lines", ms, median(durable), 1.5);
-    std::printf("%-44s %9.0f readings/s (durable baseline %.0f/s, plain append %.0f/s)\n", "sensor readings stored",
-                kBatch * 1000.0 / ms, kBatch * 1000.0 / median(durable), kBatch * 1000.0 / median(plain));
+    std::printf("%-44s %9.0f readings/s (durable baseline %.0f/s, plain append %.0f/s)\n",
+                "sensor readings stored", kBatch * 1000.0 / ms, kBatch * 1000.0 / median(durable),
+                kBatch * 1000.0 / median(plain));
     return ms <= 1.5 * median(durable) ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #include "app/CMehloraApp.h"
 
 #include "app/CMehloraDlg.h"
-#include "app/Wiring.h"
 #include "app/WidgetPrompter.h"
+#include "app/Wiring.h"
 #include "controls/IconSet.h"
 
 #include <QApplication>

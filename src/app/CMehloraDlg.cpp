@@ -19,11 +19,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QScreen>
 #include <QStringListModel>
 #include <QTableWidget>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 // Dialog 102 in dialog units.
@@ -72,7 +72,9 @@ void CMehloraDlg::createControls() {
     const double unitY = metrics.height() / 8.0;
     m_designSize = QSize(int(kDesignUnits.width() * unitX), int(kDesignUnits.height() * unitY));
 
-    auto place = [this](QWidget* widget, int x, int y, int w, int h) { m_layout.insert(widget, QRect(x, y, w, h)); };
+    auto place = [this](QWidget* widget, int x, int y, int w, int h) {
+        m_layout.insert(widget, QRect(x, y, w, h));
+    };
 
     m_chooser = new QComboBox(this);
     m_chooser->setEditable(true);
@@ -269,8 +271,8 @@ void CMehloraDlg::setupDisplayMode() {
     m_weighingList->clear();
     m_weighingList->setRowCount(0);
     m_weighingList->setColumnCount(4);
-    m_weighingList->setHorizontalHeaderLabels(
-        {QStringLiteral("Stück"), QStringLiteral("Artikel"), QStringLiteral("Menge"), QStringLiteral("Einwaage")});
+    m_weighingList->setHorizontalHeaderLabels({QStringLiteral("Stück"), QStringLiteral("Artikel"),
+                                               QStringLiteral("Menge"), QStringLiteral("Einwaage")});
     QPalette palette = m_weighingList->palette();
     palette.setColor(QPalette::Base, QColor(240, 240, 240));
     m_weighingList->setPalette(palette);
@@ -289,8 +291,9 @@ void CMehloraDlg::setupDisplayMode() {
 }
 
 void CMehloraDlg::applyFont(const QFont& font) {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_amountLabel, m_chooser, m_weighingList, m_ingredientList,
-                                                      m_notes, m_amount, m_pieceEditor, m_status, m_total})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_amountLabel, m_chooser, m_weighingList, m_ingredientList, m_notes,
+                                         m_amount, m_pieceEditor, m_status, m_total})
         w->setFont(font);
 }
 
@@ -342,8 +345,9 @@ void CMehloraDlg::applySizeRule() {
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setPixelSize(qMax(1, m_fontOffset + height() / 80 + 14));
     m_font = font;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_amountLabel, m_chooser, m_weighingList, m_ingredientList,
-                                                      m_notes, m_amount, m_pieceEditor, m_total})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_amountLabel, m_chooser, m_weighingList, m_ingredientList, m_notes,
+                                         m_amount, m_pieceEditor, m_total})
         w->setFont(font);
     setColumnWidths();
 }

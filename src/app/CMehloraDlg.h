@@ -8,10 +8,10 @@
 #include <QDialog>
 #include <QFont>
 #include <QFuture>
-#include <QImage>
-#include <QRegion>
 #include <QHash>
+#include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <memory>
 
 class QComboBox;
@@ -153,21 +153,21 @@ private:
     TimerPeriods m_periods;
 
     // Controls
-    QComboBox* m_chooser = nullptr;          // 1001
+    QComboBox* m_chooser = nullptr; // 1001
     QStringListModel* m_chooserNames = nullptr;
-    PictureView* m_picture = nullptr;        // 1004
-    QComboBox* m_workspaceChooser = nullptr; // 1033
-    QLabel* m_notes = nullptr;               // 1005
-    QTableWidget* m_weighingList = nullptr;  // 1002
+    PictureView* m_picture = nullptr;         // 1004
+    QComboBox* m_workspaceChooser = nullptr;  // 1033
+    QLabel* m_notes = nullptr;                // 1005
+    QTableWidget* m_weighingList = nullptr;   // 1002
     QTableWidget* m_ingredientList = nullptr; // 1000
-    QLabel* m_status = nullptr;              // 1058
-    QLabel* m_amountLabel = nullptr;         // 1006
-    QLabel* m_total = nullptr;               // 1008
-    QLineEdit* m_amount = nullptr;           // 1003
-    QLineEdit* m_pieceEditor = nullptr;      // 1012
-    QLabel* m_info = nullptr;                // 1007
-    QLabel* m_notesIcon = nullptr;           // 1057
-    SStatusPic* m_lamp = nullptr;            // 1031
+    QLabel* m_status = nullptr;               // 1058
+    QLabel* m_amountLabel = nullptr;          // 1006
+    QLabel* m_total = nullptr;                // 1008
+    QLineEdit* m_amount = nullptr;            // 1003
+    QLineEdit* m_pieceEditor = nullptr;       // 1012
+    QLabel* m_info = nullptr;                 // 1007
+    QLabel* m_notesIcon = nullptr;            // 1057
+    SStatusPic* m_lamp = nullptr;             // 1031
     CSplashScreenEx* m_splash = nullptr;
     struct SplashArt {
         QImage picture;

@@ -28,15 +28,17 @@ void CMehloraDlg::prepareCatalogue() {
     // created; the initialisation takes it when its settings name the same workspace.
     SSaveIni settings(prefs::kFileName);
     QString workspace;
-    if (!settings.load() || !settings.getValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, workspace))
+    if (!settings.load() ||
+        !settings.getValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, workspace))
         return;
-    m_preparedCatalogue = QtConcurrent::run([folder = Catalogue::recipeFolder(paths::programFolder(), workspace)] {
-        PreparedCatalogue prepared;
-        prepared.folder = folder;
-        prepared.catalogue.build(folder);
-        prepared.sortedNames = sortedForChooser(prepared.catalogue.names());
-        return prepared;
-    });
+    m_preparedCatalogue =
+        QtConcurrent::run([folder = Catalogue::recipeFolder(paths::programFolder(), workspace)] {
+            PreparedCatalogue prepared;
+            prepared.folder = folder;
+            prepared.catalogue.build(folder);
+            prepared.sortedNames = sortedForChooser(prepared.catalogue.names());
+            return prepared;
+        });
 }
 
 void CMehloraDlg::buildCatalogue() {

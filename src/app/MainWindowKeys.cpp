@@ -37,8 +37,7 @@ bool CMehloraDlg::eventFilter(QObject* watched, QEvent* event) {
                 if (!m_chooser->hasFocus())
                     chooserLeft();
             });
-        }
-        else if (watched == m_pieceEditor && m_editing)
+        } else if (watched == m_pieceEditor && m_editing)
             finishPieceEdit();
         break;
     }
@@ -65,7 +64,7 @@ bool CMehloraDlg::handleKey(QObject* watched, QKeyEvent* key) {
     const bool shift = key->modifiers() & Qt::ShiftModifier;
 
     // Function keys act once per press, not once per key repeat.
-    if ((code == Qt::Key_F2 || (ctrl && code == Qt::Key_Q)) ) {
+    if ((code == Qt::Key_F2 || (ctrl && code == Qt::Key_Q))) {
         if (!key->isAutoRepeat()) {
             hideSplash();
             if (m_hooks.openWaterCalculator)
@@ -122,7 +121,8 @@ bool CMehloraDlg::handleKey(QObject* watched, QKeyEvent* key) {
         if (code == Qt::Key_Backtab)
             return moveEditor(-1);
         if (code == Qt::Key_Up || code == Qt::Key_Down) {
-            const int row = qBound(0, m_editRow + (code == Qt::Key_Up ? -1 : 1), m_weighingList->rowCount() - 1);
+            const int row =
+                qBound(0, m_editRow + (code == Qt::Key_Up ? -1 : 1), m_weighingList->rowCount() - 1);
             finishPieceEdit();
             startPieceEdit(row, true);
             return true;

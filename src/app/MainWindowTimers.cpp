@@ -19,11 +19,16 @@ void CMehloraDlg::createTimers() {
 
 QTimer* CMehloraDlg::timer(int id) const {
     switch (id) {
-    case kSplashTimer: return m_splashTimer;
-    case kRememberTimer: return m_rememberTimer;
-    case kRelistenTimer: return m_relistenTimer;
-    case kDailyTimer: return m_dailyTimer;
-    default: return nullptr;
+    case kSplashTimer:
+        return m_splashTimer;
+    case kRememberTimer:
+        return m_rememberTimer;
+    case kRelistenTimer:
+        return m_relistenTimer;
+    case kDailyTimer:
+        return m_dailyTimer;
+    default:
+        return nullptr;
     }
 }
 

@@ -62,7 +62,8 @@ void CMehloraDlg::showRecipe(const QString& name) {
     const RezeptNamen& entry = m_catalogue.at(m_catalogue.findRecipe(name));
     const recipefile::ReadResult read = recipefile::readRecipeFile(entry.path);
     if (read.status == recipefile::ReadResult::Status::CannotOpen) {
-        Prompter::current().message(QStringLiteral("konnte\r") + entry.path + QStringLiteral("\rnicht öffnen"));
+        Prompter::current().message(QStringLiteral("konnte\r") + entry.path +
+                                    QStringLiteral("\rnicht öffnen"));
         return;
     }
     if (read.status == recipefile::ReadResult::Status::NotRecipe)
@@ -165,7 +166,8 @@ void CMehloraDlg::countRows() {
 }
 
 void CMehloraDlg::writeAmountFromPieces() {
-    const float amount = scaling::amountFromPieces(m_weighings, pieceCells(), unitCells(), m_generalTolerance);
+    const float amount =
+        scaling::amountFromPieces(m_weighings, pieceCells(), unitCells(), m_generalTolerance);
     setAmountText(QString::asprintf("%.3f", double(amount)));
 }
 

@@ -67,8 +67,8 @@ std::optional<QString> WidgetPrompter::enterText(const QString& title, const QSt
     if (!hidden && title.isEmpty())
         return STextWin::run(parentWindow(), prompt, initial);
     bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), title, prompt,
-                                               hidden ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
+    const QString text = QInputDialog::getText(
+        parentWindow(), title, prompt, hidden ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
 }
 

@@ -28,14 +28,14 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
     users::EditSteps steps;
     steps.openSettings = [&] {
         SettingsFields fields{folder,
-                                     prefs.workspace,
-                                     users::backupFolderOf(folder, prefs.workspace),
-                                     login.userName,
-                                     QString::number(prefs.fontSize),
-                                     prefs.fullScreen,
-                                     prefs.autoStart,
-                                     prefs.serverStart,
-                                     QString::number(prefs.serverPort)};
+                              prefs.workspace,
+                              users::backupFolderOf(folder, prefs.workspace),
+                              login.userName,
+                              QString::number(prefs.fontSize),
+                              prefs.fullScreen,
+                              prefs.autoStart,
+                              prefs.serverStart,
+                              QString::number(prefs.serverPort)};
         return users::openSettings(&window, fields);
     };
     steps.openEditor = [&](const QString& user) {
@@ -71,8 +71,8 @@ void wireSensors(MainWindowHooks& hooks) {
             };
             surface.restartSplashTimer = [window] { window->timer(CMehloraDlg::kSplashTimer)->start(); };
             *station = std::make_unique<sensors::SensorStation>(
-                sensors::kDataFolder, [window] { return window->prefs(); }, [window] { return window->firmwareList(); },
-                surface);
+                sensors::kDataFolder, [window] { return window->prefs(); },
+                [window] { return window->firmwareList(); }, surface);
         }
         return (*station)->start(static_cast<quint16>(port));
     };
@@ -110,7 +110,8 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     hooks.backup = [synchronise](QWidget* window, const QString& workspace) {
         const QString folder = static_cast<CMehloraDlg*>(window)->programFolder();
         if (synchronise)
-            synchronise(window, Catalogue::recipeFolder(folder, workspace), users::backupFolderOf(folder, workspace));
+            synchronise(window, Catalogue::recipeFolder(folder, workspace),
+                        users::backupFolderOf(folder, workspace));
     };
     wireSensors(hooks);
     return hooks;

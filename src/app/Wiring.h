@@ -7,7 +7,8 @@
 using EditorOpener = std::function<bool(QWidget* parent, const QFont& font, const QString& programFolder,
                                         const QString& workspace, const QString& user)>;
 // Synchronises a workspace's recipe folder with its backup side.
-using Synchroniser = std::function<void(QWidget* parent, const QString& computerSide, const QString& backupSide)>;
+using Synchroniser =
+    std::function<void(QWidget* parent, const QString& computerSide, const QString& backupSide)>;
 
 // The composition root: connects the main window to the subsystems of this build.
 MainWindowHooks mainWindowHooks();

@@ -14,9 +14,7 @@
 #include <QVBoxLayout>
 
 // Outside any namespace, as the resource initialiser requires.
-static void initSyncResources() {
-    Q_INIT_RESOURCE(sync);
-}
+static void initSyncResources() { Q_INIT_RESOURCE(sync); }
 
 namespace {
 enum Column { kRecipe, kTime, kStatus, kOriginal, kBackup };
@@ -97,11 +95,14 @@ void SynWin::startRun() {
     m_running = true;
     SyncListener listener;
     listener.status = [this](const QString& text) { m_status->setText(text); };
-    listener.progressRange = [this](int minimum, int maximum) { m_progress->setRange(minimum, qMax(minimum, maximum)); };
+    listener.progressRange = [this](int minimum, int maximum) {
+        m_progress->setRange(minimum, qMax(minimum, maximum));
+    };
     listener.progress = [this](int position) { m_progress->setValue(position); };
     listener.rowAdded = [this](int row) { showRow(row); };
     listener.rowChanged = [this](int row) {
-        m_list->topLevelItem(row)->setIcon(kRecipe, rowIcon(m_engine->rows()[static_cast<std::size_t>(row)].icon));
+        m_list->topLevelItem(row)->setIcon(kRecipe,
+                                           rowIcon(m_engine->rows()[static_cast<std::size_t>(row)].icon));
     };
     // The run stays on this thread; the window keeps repainting between files.
     listener.pause = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
@@ -116,7 +117,8 @@ void SynWin::startRun() {
 
 void SynWin::showRow(int row) {
     const SyncRow& data = m_engine->rows()[static_cast<std::size_t>(row)];
-    auto* item = new QTreeWidgetItem(m_list, {data.recipe, data.time, data.status, data.originalPath, data.backupPath});
+    auto* item = new QTreeWidgetItem(
+        m_list, {data.recipe, data.time, data.status, data.originalPath, data.backupPath});
     item->setIcon(kRecipe, rowIcon(data.icon));
     item->setTextAlignment(kRecipe, Qt::AlignCenter);
     item->setTextAlignment(kTime, Qt::AlignCenter);

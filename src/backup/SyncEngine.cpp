@@ -70,7 +70,8 @@ bool SyncEngine::prepare() {
             continue;
         status(kCreatingRoot);
         if (!QDir().mkdir(folder)) {
-            Prompter::current().message(QStringLiteral("ich konnte\r\n") + folder + QStringLiteral("nicht anlegen"));
+            Prompter::current().message(QStringLiteral("ich konnte\r\n") + folder +
+                                        QStringLiteral("nicht anlegen"));
             return false;
         }
     }
@@ -135,8 +136,8 @@ void SyncEngine::pairUp() {
                 row.originalPath = relativeTail(mine.folder);
                 row.backupPath = relativeTail(theirs.folder);
                 const int index = addRow(row);
-                const bool copied = computerNewer ? copy(pathOf(mine), pathOf(theirs))
-                                                  : copy(pathOf(theirs), pathOf(mine));
+                const bool copied =
+                    computerNewer ? copy(pathOf(mine), pathOf(theirs)) : copy(pathOf(theirs), pathOf(mine));
                 if (!copied)
                     setIcon(index, SyncIcon::Failed);
             }
@@ -180,8 +181,8 @@ void SyncEngine::deleteArchived(Side& live, const Side& other, bool liveIsComput
                     takeComputerRecord();
                 break;
             }
-            addRow({SyncIcon::Failed, liveIsComputer ? kept.fileName : mine.fileName, QString(), QString(), QString(),
-                    QString()});
+            addRow({SyncIcon::Failed, liveIsComputer ? kept.fileName : mine.fileName, QString(), QString(),
+                    QString(), QString()});
         }
         pause();
     }
@@ -194,7 +195,8 @@ void SyncEngine::createBackupFolders() {
             continue;
         status(kCreatingRoot);
         if (!QDir().mkdir(target))
-            Prompter::current().message(QStringLiteral("ich konnte\r\n") + target + QStringLiteral(" nicht anlegen"));
+            Prompter::current().message(QStringLiteral("ich konnte\r\n") + target +
+                                        QStringLiteral(" nicht anlegen"));
     }
 }
 
@@ -204,7 +206,8 @@ void SyncEngine::copyComputerOnly() {
             continue;
         const backup& mine = m_computerSide.records[c];
         const QString target = m_base + relativeTail(mine.folder) + mine.fileName;
-        const int row = addRow({SyncIcon::ToBackup, mine.fileName, QString(), archiveOrNew(mine), pathOf(mine), target});
+        const int row =
+            addRow({SyncIcon::ToBackup, mine.fileName, QString(), archiveOrNew(mine), pathOf(mine), target});
         if (!copy(pathOf(mine), target))
             setIcon(row, SyncIcon::Failed);
         pause();

@@ -42,8 +42,8 @@ double numericStamp(const QString& stamp) { return numbers::readDecimal(stamp); 
 bool sameStamp(const backup& a, const backup& b) {
     if (a.stamp == b.stamp)
         return true;
-    return isPicture(a.fileName) && isPicture(b.fileName) && !a.stamp.isEmpty() && !b.stamp.isEmpty()
-        && qAbs(a.seconds - b.seconds) <= 2;
+    return isPicture(a.fileName) && isPicture(b.fileName) && !a.stamp.isEmpty() && !b.stamp.isEmpty() &&
+           qAbs(a.seconds - b.seconds) <= 2;
 }
 
 QString displayTime(const QString& stamp) {
@@ -90,8 +90,8 @@ private:
 } // namespace
 
 bool sameContent(const QString& first, const QString& second) {
-    if ((first.endsWith(QLatin1String(".jpg")) && second.endsWith(QLatin1String(".mlr")))
-        || (first.endsWith(QLatin1String(".mlr")) && second.endsWith(QLatin1String(".jpg"))))
+    if ((first.endsWith(QLatin1String(".jpg")) && second.endsWith(QLatin1String(".mlr"))) ||
+        (first.endsWith(QLatin1String(".mlr")) && second.endsWith(QLatin1String(".jpg"))))
         return false;
     QFile a(first);
     QFile b(second);

@@ -3,10 +3,10 @@
 
 // One file found during a synchronisation run.
 struct backup {
-    QString fileName; // with extension
-    QString stamp;    // 14 digits, or an error word of the recipe reader
-    QString folder;   // ends in "/"
-    QString extra;    // always empty
+    QString fileName;   // with extension
+    QString stamp;      // 14 digits, or an error word of the recipe reader
+    QString folder;     // ends in "/"
+    QString extra;      // always empty
     qint64 seconds = 0; // last-write time of a picture, seconds since 1970 (UTC)
 };
 

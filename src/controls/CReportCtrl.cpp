@@ -98,9 +98,7 @@ QString CReportCtrl::itemText(int row, int column) const {
     return c ? c->text() : QString();
 }
 
-void CReportCtrl::deleteAllRows() {
-    setRowCount(0);
-}
+void CReportCtrl::deleteAllRows() { setRowCount(0); }
 
 void CReportCtrl::applyColour(int row, int column, const QColor& colour, int role) {
     const bool rowValid = row >= 0 && row < rowCount();
@@ -163,9 +161,7 @@ bool CReportCtrl::isRowSelected(int row) const {
     return row >= 0 && row < rowCount() && selectionModel()->isRowSelected(row, QModelIndex());
 }
 
-bool CReportCtrl::isRowFocused(int row) const {
-    return row >= 0 && currentRow() == row;
-}
+bool CReportCtrl::isRowFocused(int row) const { return row >= 0 && currentRow() == row; }
 
 void CReportCtrl::setHeaderSorting(bool on) {
     m_headerSorting = on;

@@ -24,7 +24,8 @@ CSplashScreenEx::CSplashScreenEx(QWidget* parent)
 
 void CSplashScreenEx::create(QWidget* owner, const QPixmap& bitmap, const QColor& transparent, Styles styles,
                              int displayMs) {
-    const QRegion shape = transparent.isValid() && !bitmap.isNull() ? shapeOf(bitmap.toImage(), transparent) : QRegion();
+    const QRegion shape =
+        transparent.isValid() && !bitmap.isNull() ? shapeOf(bitmap.toImage(), transparent) : QRegion();
     create(owner, bitmap, shape, styles, displayMs);
     m_transparent = transparent;
 }

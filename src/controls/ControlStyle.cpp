@@ -8,20 +8,12 @@ namespace {
 QColor gBackground;
 }
 
-void setBackground(const QColor& colour) {
-    gBackground = colour;
-}
+void setBackground(const QColor& colour) { gBackground = colour; }
 
-QColor background() {
-    return gBackground.isValid() ? gBackground : buttonFace();
-}
+QColor background() { return gBackground.isValid() ? gBackground : buttonFace(); }
 
-QColor buttonFace() {
-    return QApplication::palette().color(QPalette::Active, QPalette::Button);
-}
+QColor buttonFace() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
 
-QColor buttonText() {
-    return QApplication::palette().color(QPalette::Active, QPalette::ButtonText);
-}
+QColor buttonText() { return QApplication::palette().color(QPalette::Active, QPalette::ButtonText); }
 
 } // namespace controlstyle

@@ -4,23 +4,19 @@
 
 #include <QFile>
 #include <QHash>
-#include <QMutex>
 #include <QIconEngine>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
 // Outside any namespace, as the resource initialiser requires: the pictures live in a static
 // library, so nothing else would pull them into the executable.
-static void initIconResources() {
-    Q_INIT_RESOURCE(icons);
-}
+static void initIconResources() { Q_INIT_RESOURCE(icons); }
 
 namespace IconSet {
 namespace {
 
-QString resourcePath(int slot) {
-    return QString::asprintf(":/icons/slot_%02d.svg", slot);
-}
+QString resourcePath(int slot) { return QString::asprintf(":/icons/slot_%02d.svg", slot); }
 
 void render(const QByteArray& svg, QPainter& painter, const QRectF& target) {
     QSvgRenderer renderer(svg);
@@ -107,9 +103,7 @@ QByteArray svgData(int slot) {
     return file.readAll();
 }
 
-bool hasPicture(int slot) {
-    return !svgData(slot).isEmpty();
-}
+bool hasPicture(int slot) { return !svgData(slot).isEmpty(); }
 
 QIcon icon(int slot) {
     QByteArray svg = svgData(slot);
@@ -136,13 +130,9 @@ QImage image(int slot, QSize size) {
     return rendered;
 }
 
-QImage image(int slot, int size) {
-    return image(slot, QSize(size, size));
-}
+QImage image(int slot, int size) { return image(slot, QSize(size, size)); }
 
-QPixmap pixmap(int slot, int size) {
-    return QPixmap::fromImage(image(slot, size));
-}
+QPixmap pixmap(int slot, int size) { return QPixmap::fromImage(image(slot, size)); }
 
 QImage scaled(const QImage& source, QSize size) {
     if (source.isNull() || size.isEmpty())
@@ -152,9 +142,7 @@ QImage scaled(const QImage& source, QSize size) {
         .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QIcon programIcon() {
-    return icon(kLogo);
-}
+QIcon programIcon() { return icon(kLogo); }
 
 bool writeProgramIcon(const QString& path) {
     const QByteArray svg = svgData(kLogo);

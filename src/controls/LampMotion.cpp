@@ -3,9 +3,7 @@
 namespace lamp {
 namespace {
 // Modulo that stays in [0, n) also for negative values; n <= 0 means no room to move.
-int wrapInto(int value, int n) {
-    return n > 0 ? ((value % n) + n) % n : 0;
-}
+int wrapInto(int value, int n) { return n > 0 ? ((value % n) + n) % n : 0; }
 } // namespace
 
 Motion::Motion(int kind, int width, int height) : m_kind(kind), m_width(width), m_height(height) {}

@@ -74,9 +74,7 @@ std::optional<QDate> dateValue(const QString& text) {
     return std::nullopt;
 }
 
-template <typename T> int order(const T& a, const T& b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
+template <typename T> int order(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 } // namespace
 

@@ -62,9 +62,7 @@ SListCtrl::SListCtrl(QWidget* parent) : QTableWidget(parent), m_editor(new QLine
     });
 }
 
-QString SListCtrl::key(int row, int column) {
-    return QString::asprintf("%d:%d", row, column);
-}
+QString SListCtrl::key(int row, int column) { return QString::asprintf("%d:%d", row, column); }
 
 int SListCtrl::addColumn(const QString& header, int width) {
     const int column = columnCount();

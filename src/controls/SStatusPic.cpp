@@ -55,9 +55,7 @@ void SStatusPic::setIcon(const QImage& icon) {
     update();
 }
 
-void SStatusPic::setIconSlot(int slot) {
-    setIcon(IconSet::image(slot));
-}
+void SStatusPic::setIconSlot(int slot) { setIcon(IconSet::image(slot)); }
 
 void SStatusPic::setOverlayIcon(const QImage& overlay) {
     m_overlay = overlay;

@@ -54,9 +54,7 @@ STextWin::STextWin(QWidget* parent) : QDialog(parent) {
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void STextWin::setPrompt(const QString& prompt) {
-    m_prompt = prompt;
-}
+void STextWin::setPrompt(const QString& prompt) { m_prompt = prompt; }
 
 void STextWin::showEvent(QShowEvent* event) {
     m_promptLabel->setText(m_prompt);

@@ -53,9 +53,7 @@ QString linesText(const QStringList& lines) {
     return text;
 }
 
-bool hasSeparator(const QString& line) {
-    return line.contains(u'#');
-}
+bool hasSeparator(const QString& line) { return line.contains(u'#'); }
 
 QString namePart(const QString& line) {
     qsizetype start = 0;

@@ -26,9 +26,7 @@ QString deleteQuestion(const QString& name, const QString& dependantsText) {
 QString notesError(const QString& match) {
     return QStringLiteral("in der Rechnung ") + match + QStringLiteral(" ist ein Fehler");
 }
-QString title(int recipeCount) {
-    return QStringLiteral("Rezepte: %1 ").arg(recipeCount);
-}
+QString title(int recipeCount) { return QStringLiteral("Rezepte: %1 ").arg(recipeCount); }
 QString filteredTitle(int recipeCount, int shown) {
     return QStringLiteral("Rezepte: %1 davon gefiltert %2").arg(recipeCount).arg(shown);
 }
@@ -94,9 +92,7 @@ bool askOverwrite(const QString& what, const QString& name) {
 }
 
 // The picture of a file path: the path less its extension, plus "jpg".
-QString pictureOf(const QString& path) {
-    return path.chopped(3) + QStringLiteral("jpg");
-}
+QString pictureOf(const QString& path) { return path.chopped(3) + QStringLiteral("jpg"); }
 } // namespace
 
 bool saveDerivedRecipe(const SaveContext& context, const QString& target, const QString& name,

@@ -7,9 +7,7 @@
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
-RecipePictureFrame::RecipePictureFrame(QWidget* parent) : QFrame(parent) {
-    setFrameShape(QFrame::Box);
-}
+RecipePictureFrame::RecipePictureFrame(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::Box); }
 
 void RecipePictureFrame::clear() {
     m_image = QImage();

@@ -180,13 +180,9 @@ SButton* RezeptEingabe::button(ControlId id) const {
     return nullptr;
 }
 
-bool RezeptEingabe::saveIsGreen() const {
-    return m_save->faceColour() == greenMark();
-}
+bool RezeptEingabe::saveIsGreen() const { return m_save->faceColour() == greenMark(); }
 
-void RezeptEingabe::setChanged(bool changed) {
-    m_save->setFaceColour(changed ? redMark() : greenMark());
-}
+void RezeptEingabe::setChanged(bool changed) { m_save->setFaceColour(changed ? redMark() : greenMark()); }
 
 void RezeptEingabe::setInfo(const QString& text) {
     m_infoText = text;

@@ -90,8 +90,8 @@ bool copyReplacing(const QString& from, const QString& to) {
     if (out.get() < 0)
         return false;
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    const bool written = copyContent(in.get(), out.get(), info.st_size)
-        && ::fchmod(out.get(), info.st_mode & 07777) == 0 && ::futimens(out.get(), times) == 0;
+    const bool written = copyContent(in.get(), out.get(), info.st_size) &&
+                         ::fchmod(out.get(), info.st_mode & 07777) == 0 && ::futimens(out.get(), times) == 0;
     if (!out.close() || !written || ::rename(temporary.constData(), target.constData()) != 0) {
         ::unlink(temporary.constData());
         return false;

@@ -65,8 +65,9 @@ double readDecimal(QStringView text) {
     }
     // QByteArray::toDouble reads in the C locale whatever the user has set.
     const double value = QByteArray(number).toDouble();
-    return std::isfinite(value) ? value : (value > 0 ? std::numeric_limits<double>::max()
-                                                     : std::numeric_limits<double>::lowest());
+    return std::isfinite(value)
+               ? value
+               : (value > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest());
 }
 
 } // namespace numbers

@@ -21,9 +21,7 @@ void setProgramFolder(const QString& folder) {
     overriddenFolder() = folder.isEmpty() ? QString() : withTrailingSlash(folder);
 }
 
-QString withTrailingSlash(const QString& folder) {
-    return folder.endsWith(u'/') ? folder : folder + u'/';
-}
+QString withTrailingSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
 QString join(const QString& folder, const QString& name) {
     if (folder.isEmpty())
@@ -34,13 +32,9 @@ QString join(const QString& folder, const QString& name) {
     return withTrailingSlash(folder) + tail.toString();
 }
 
-QString fileName(const QString& path) {
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
+QString fileName(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
-QString folderOf(const QString& path) {
-    return path.left(path.lastIndexOf(u'/') + 1);
-}
+QString folderOf(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
 
 bool isSafeName(const QString& name) {
     if (name.isEmpty() || name == u"." || name == u"..")

@@ -9,9 +9,12 @@ public:
     Answer ask(const QString& text, const QString& caption, Buttons buttons) override {
         qWarning().noquote() << caption << ":" << text;
         switch (buttons) {
-        case Buttons::Ok: return Answer::Ok;
-        case Buttons::YesNo: return Answer::No;
-        default: return Answer::Cancel;
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
         }
     }
     QString chooseFolder(const QString&, const QString&) override { return {}; }

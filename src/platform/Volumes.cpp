@@ -26,8 +26,6 @@ QString rootOf(const QString& path, const QStringList& roots) {
     return best;
 }
 
-QString rootOf(const QString& path) {
-    return rootOf(path, mountRoots());
-}
+QString rootOf(const QString& path) { return rootOf(path, mountRoots()); }
 
 } // namespace volumes

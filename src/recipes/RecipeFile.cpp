@@ -66,8 +66,8 @@ QString block(const QString& text) {
 }
 
 qint32 saturate(qint64 value) {
-    return static_cast<qint32>(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                                  std::numeric_limits<qint32>::max()));
+    return static_cast<qint32>(
+        std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 } // namespace
@@ -96,8 +96,9 @@ ReadResult readSections(const QByteArray& bytes, bool checkMagic) {
 
     readSection(reader, data.weighingLines, [](const QString& l) { return l == kIngredientTag; });
     QString toleranceLine;
-    readSection(reader, data.ingredientLines,
-                [](const QString& l) { return l.startsWith(kToleranceTag); }, &toleranceLine);
+    readSection(
+        reader, data.ingredientLines, [](const QString& l) { return l.startsWith(kToleranceTag); },
+        &toleranceLine);
     data.toleranceText = toleranceLine.mid(kToleranceTag.size());
     reader.next(line); // "#Notiz#"
     readSection(reader, data.notesLines, [](const QString& l) { return l == kNotesEndTag; });
@@ -152,7 +153,8 @@ Rezeptur parseIngredientLine(const QString& line) {
 }
 
 void applyBaseRecipe(std::vector<Rezeptur>& derived, const RecipeFileData& base) {
-    const auto count = std::min<qsizetype>(base.ingredientLines.size(), static_cast<qsizetype>(derived.size()));
+    const auto count =
+        std::min<qsizetype>(base.ingredientLines.size(), static_cast<qsizetype>(derived.size()));
     for (qsizetype i = 0; i < count; ++i) {
         Rezeptur& line = derived[static_cast<std::size_t>(i)];
         if (line.name.isEmpty())

@@ -45,7 +45,7 @@ void applyBaseRecipe(std::vector<Rezeptur>& derived, const RecipeFileData& base)
 struct RecipeTexts {
     QString savedBy;
     QString baseRecipe;
-    QString weighingText;   // multi-line texts as typed, CR LF or LF
+    QString weighingText; // multi-line texts as typed, CR LF or LF
     QString ingredientText;
     QString toleranceText;
     QString notesText;

@@ -27,9 +27,9 @@ struct RecipeFileData {
     QString toleranceText;
     QStringList notesLines;
 
-    std::vector<RezeptEinwage> weighings() const;  // empty lines skipped
-    std::vector<Rezeptur> ingredients() const;     // one per line, empty ones included
-    float generalTolerance() const;                // percent
+    std::vector<RezeptEinwage> weighings() const; // empty lines skipped
+    std::vector<Rezeptur> ingredients() const;    // one per line, empty ones included
+    float generalTolerance() const;               // percent
 };
 
 // One catalogue entry.

@@ -214,7 +214,8 @@ void EasySocket::acceptConnections() {
         m_clients.push_back(client);
         // Data that came with the connection is read once the client is in the list.
         if (socket->bytesAvailable() > 0)
-            QMetaObject::invokeMethod(client, [client] { client->readMessages(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                client, [client] { client->readMessages(); }, Qt::QueuedConnection);
     }
 }
 

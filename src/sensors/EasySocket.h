@@ -43,9 +43,9 @@ private:
     QTcpSocket* m_socket;
     MessageHandler m_handler;
     QString m_peer;
-    int m_handling = 0;       // messages of this connection being handled further up the stack
+    int m_handling = 0; // messages of this connection being handled further up the stack
     bool m_peerClosed = false;
-    bool m_closing = false;   // "ende" was answered
+    bool m_closing = false; // "ende" was answered
     bool m_disposed = false;
 };
 
@@ -54,7 +54,8 @@ private:
 class EasySocket : public QObject {
     Q_OBJECT
 public:
-    EasySocket(quint16 port, MessageHandler messages, ConnectionHandler connections, QObject* parent = nullptr);
+    EasySocket(quint16 port, MessageHandler messages, ConnectionHandler connections,
+               QObject* parent = nullptr);
     ~EasySocket() override;
 
     // Refused peers are closed at once and named to this handler.

@@ -7,8 +7,8 @@ enum AppendResult : int {
     kAppended = 0,
     kNothingToAppend = -1, // empty line or path
     kCannotRead = -2,
-    kCannotWrite = -3,     // cannot be created or written
-    kAppendFailed = -9,    // any other failure; the file keeps its earlier lines
+    kCannotWrite = -3,  // cannot be created or written
+    kAppendFailed = -9, // any other failure; the file keeps its earlier lines
 };
 
 // Adds one line, ended by LF, to a UTF-8 text file, creating the file when missing. A leading

@@ -3,8 +3,8 @@
 namespace sensors {
 
 PeerFilter::PeerFilter() {
-    for (const char* network : {"127.0.0.0/8", "10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16", "169.254.0.0/16",
-                                "::1/128", "fc00::/7", "fe80::/10"})
+    for (const char* network : {"127.0.0.0/8", "10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16",
+                                "169.254.0.0/16", "::1/128", "fc00::/7", "fe80::/10"})
         m_networks.append(QHostAddress::parseSubnet(QString::fromLatin1(network)));
 }
 

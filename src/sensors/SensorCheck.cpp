@@ -29,7 +29,8 @@ bool checkSensorsReported(const SSaveIni& prefs, const DailyCheckSteps& steps) {
     for (const QString& key : keys) {
         const QString device = key.left(key.indexOf(lastKey));
         int switchedOff = 0;
-        prefs.getIntValue(prefs::kSectionDevices, key.chopped(kLastSuffix.size()) + kSwitchedOffSuffix, switchedOff);
+        prefs.getIntValue(prefs::kSectionDevices, key.chopped(kLastSuffix.size()) + kSwitchedOffSuffix,
+                          switchedOff);
         QString last;
         prefs.getValue(prefs::kSectionDevices, key, last);
         if (field(last, 1) != today && switchedOff == 0)

@@ -6,8 +6,8 @@ class SSaveIni;
 namespace sensors {
 
 struct DailyCheckSteps {
-    std::function<void()> restartSplashTimer;    // brings the window back to the front afterwards
-    std::function<void()> startScheduledBackup;  // the backup of the sensor data that follows
+    std::function<void()> restartSplashTimer;   // brings the window back to the front afterwards
+    std::function<void()> startScheduledBackup; // the backup of the sensor data that follows
 };
 
 // From 05:00 local time on: one warning box for every device whose last reading is not from

@@ -48,7 +48,8 @@ bool isAcceptableDeviceName(const QString& name) {
     return true;
 }
 
-SensorReadings::SensorReadings(QString dataFolder, StoreSource prefs, StoreSource firmware, SensorSurface surface)
+SensorReadings::SensorReadings(QString dataFolder, StoreSource prefs, StoreSource firmware,
+                               SensorSurface surface)
     : m_dataFolder(std::move(dataFolder)), m_prefs(std::move(prefs)), m_firmware(std::move(firmware)),
       m_surface(std::move(surface)) {}
 
@@ -62,13 +63,15 @@ QString SensorReadings::processSensorMessage(const QString& text) {
     const QString name = field(text, 3);
     if (!isAcceptableDeviceName(name)) {
         if (m_surface.appendMessageLine)
-            m_surface.appendMessageLine(QStringLiteral("Sensor abgelehnt, ungültiger Gerätename: ") + printable(name));
+            m_surface.appendMessageLine(QStringLiteral("Sensor abgelehnt, ungültiger Gerätename: ") +
+                                        printable(name));
         return {};
     }
     // A line break would split the history line and could reach the settings file as syntax.
     if (holdsLineBreak(text)) {
         if (m_surface.appendMessageLine)
-            m_surface.appendMessageLine(QStringLiteral("Sensor abgelehnt, Meldung mit Zeilenumbruch: ") + name);
+            m_surface.appendMessageLine(QStringLiteral("Sensor abgelehnt, Meldung mit Zeilenumbruch: ") +
+                                        name);
         return {};
     }
 
@@ -126,16 +129,16 @@ QString SensorReadings::processSensorMessage(const QString& text) {
 }
 
 std::optional<QString> SensorReadings::reasonFor(const QString& device, bool upper) const {
-    const QString question = QStringLiteral("Temperaturabweichung erkannt.\r\n\n") + QString(12, u' ') + device +
-                             QStringLiteral("\r\n\nMöchten Sie einen Grund angeben?\r\n") +
-                             (upper ? QStringLiteral("Maximal Wert Überschritten")
-                                    : QStringLiteral("Minimal Wert Überschritten"));
+    const QString question =
+        QStringLiteral("Temperaturabweichung erkannt.\r\n\n") + QString(12, u' ') + device +
+        QStringLiteral("\r\n\nMöchten Sie einen Grund angeben?\r\n") +
+        (upper ? QStringLiteral("Maximal Wert Überschritten") : QStringLiteral("Minimal Wert Überschritten"));
     Prompter& prompter = Prompter::current();
     if (prompter.ask(question, Prompter::defaultCaption(), Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
         return std::nullopt;
     // No caption and visible text: the window prompter shows the program's text-entry window.
-    return prompter.enterText(QString(), QStringLiteral("Geben Sie den Grund für die Abweichung an:"), QString(),
-                              false);
+    return prompter.enterText(QString(), QStringLiteral("Geben Sie den Grund für die Abweichung an:"),
+                              QString(), false);
 }
 
 QString SensorReadings::firmwareReply(const QString& type, const QString& version) const {

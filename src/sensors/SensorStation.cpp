@@ -6,7 +6,8 @@
 namespace sensors {
 
 SensorStation::SensorStation(QString dataFolder, StoreSource prefs, StoreSource firmware, Surface surface)
-    : m_prefs(prefs), m_surface(surface), m_readings(std::move(dataFolder), prefs, std::move(firmware), surface) {}
+    : m_prefs(prefs), m_surface(surface),
+      m_readings(std::move(dataFolder), prefs, std::move(firmware), surface) {}
 
 SensorStation::~SensorStation() = default;
 

@@ -45,9 +45,7 @@ QString hashPassword(const QString& password) {
     return QString::fromLatin1(out);
 }
 
-bool isPasswordHash(const QString& key) {
-    return key.startsWith(QLatin1String(crypto_pwhash_STRPREFIX));
-}
+bool isPasswordHash(const QString& key) { return key.startsWith(QLatin1String(crypto_pwhash_STRPREFIX)); }
 
 bool passwordMatches(const QString& key, const QString& password) {
     if (password.isEmpty() || key.isEmpty())

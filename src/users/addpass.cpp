@@ -24,10 +24,6 @@ addpass::addpass(QWidget* parent)
     m_name->setFocus();
 }
 
-QString addpass::userName() const {
-    return m_name->text();
-}
+QString addpass::userName() const { return m_name->text(); }
 
-QString addpass::passwordText() const {
-    return m_password->text();
-}
+QString addpass::passwordText() const { return m_password->text(); }

@@ -34,9 +34,7 @@ ersterstart::ersterstart(const QString& programFolder, QWidget* parent)
     connect(&m_timer, &QTimer::timeout, this, &ersterstart::timerFired);
 }
 
-void ersterstart::setControlFont(const QFont& font) {
-    m_text->setFont(font);
-}
+void ersterstart::setControlFont(const QFont& font) { m_text->setFont(font); }
 
 void ersterstart::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

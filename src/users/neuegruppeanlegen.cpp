@@ -17,6 +17,4 @@ neuegruppeanlegen::neuegruppeanlegen(QWidget* parent) : QDialog(parent), m_name(
     m_name->setFocus();
 }
 
-QString neuegruppeanlegen::workspaceName() const {
-    return m_name->text();
-}
+QString neuegruppeanlegen::workspaceName() const { return m_name->text(); }

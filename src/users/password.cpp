@@ -44,13 +44,9 @@ void password::setControlFont(const QFont& font) {
         control->setFont(font);
 }
 
-void password::setCaption(const QString& caption) {
-    setWindowTitle(caption);
-}
+void password::setCaption(const QString& caption) { setWindowTitle(caption); }
 
-QString password::typedPassword() const {
-    return m_edit->text();
-}
+QString password::typedPassword() const { return m_edit->text(); }
 
 void password::reject() {
     m_edit->clear();

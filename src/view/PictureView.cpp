@@ -8,8 +8,8 @@ QRect fitCentred(const QSize& picture, const QRect& bounds) {
     if (picture.isEmpty() || bounds.isEmpty())
         return {};
     const QSize size = picture.scaled(bounds.size(), Qt::KeepAspectRatio);
-    return QRect(bounds.x() + (bounds.width() - size.width()) / 2, bounds.y() + (bounds.height() - size.height()) / 2,
-                 size.width(), size.height());
+    return QRect(bounds.x() + (bounds.width() - size.width()) / 2,
+                 bounds.y() + (bounds.height() - size.height()) / 2, size.width(), size.height());
 }
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
@@ -48,8 +48,9 @@ void PictureView::startDrawing(const QString& path) {
             result.fromFile = true;
         }
         if (!result.original.isNull() && !size.isEmpty())
-            result.scaled = result.original.scaled(fitCentred(result.original.size(), QRect(QPoint(), size)).size(),
-                                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            result.scaled =
+                result.original.scaled(fitCentred(result.original.size(), QRect(QPoint(), size)).size(),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return result;
     }));
 }
@@ -69,7 +70,8 @@ void PictureView::finished() {
 
 void PictureView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!m_image.isNull() && !m_scaled.isNull() && m_scaled.size() != fitCentred(m_image.size(), target()).size())
+    if (!m_image.isNull() && !m_scaled.isNull() &&
+        m_scaled.size() != fitCentred(m_image.size(), target()).size())
         showPicture(QString());
 }
 

@@ -9,7 +9,8 @@ QString RecentAmounts::piecesText(const QString& recipeName, const QStringList& 
 
 QString RecentAmounts::nameOf(const QString& piecesText) { return piecesText.section(u'#', 0, 0); }
 
-void RecentAmounts::remember(const QString& recipeName, const QStringList& pieceCells, const QString& amountText) {
+void RecentAmounts::remember(const QString& recipeName, const QStringList& pieceCells,
+                             const QString& amountText) {
     const Slot slot{piecesText(recipeName, pieceCells), amountText};
     for (Slot& existing : m_slots) {
         if (existing.piecesText.isEmpty() || nameOf(existing.piecesText) == recipeName) {

@@ -32,7 +32,8 @@ Scaled scale(const std::vector<Rezeptur>& ingredients, const std::vector<RezeptE
         const float piece = pieceWeight(weighing, float(weighing.grams), generalTolerance) / 1000.0f;
         const float pieces = result.totalKg / piece;
         // A weightless piece yields no count rather than "inf" or "nan".
-        result.pieceCells.append(std::isfinite(pieces) ? QString::asprintf("%.1f", double(pieces)) : QString());
+        result.pieceCells.append(std::isfinite(pieces) ? QString::asprintf("%.1f", double(pieces))
+                                                       : QString());
     }
     return result;
 }
@@ -91,7 +92,8 @@ QString calculateNotes(const QString& notes, const QStringList& pieceTexts) {
         qsizetype digitsStart = hash;
         while (digitsStart > 0 && text[digitsStart - 1].isDigit() && text[digitsStart - 1].unicode() < 128)
             --digitsStart;
-        const int line = hash == 0 ? -1 : numbers::readWhole(QStringView(text).mid(digitsStart, hash - digitsStart));
+        const int line =
+            hash == 0 ? -1 : numbers::readWhole(QStringView(text).mid(digitsStart, hash - digitsStart));
         const QString pattern = QString::asprintf("%d#%.0f", line, double(multiplier));
         if (pattern.startsWith(QStringLiteral("0#"))) {
             text.replace(hash, 1, QStringLiteral("_ERROR_"));

@@ -49,7 +49,8 @@ hilfe::hilfe(const QFont& font, const QImage& picture, const QString& serverAddr
     setWindowState(Qt::WindowMaximized);
 }
 
-void hilfe::open(const QFont& font, const QImage& picture, const QString& serverAddressText, QWidget* parent) {
+void hilfe::open(const QFont& font, const QImage& picture, const QString& serverAddressText,
+                 QWidget* parent) {
     hilfe dialog(font, picture, serverAddressText, parent);
     Prompter::current().openDialog(QStringLiteral("hilfe"), [&dialog] { return dialog.exec(); });
 }

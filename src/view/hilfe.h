@@ -7,10 +7,12 @@ class QPlainTextEdit;
 class hilfe : public QDialog {
     Q_OBJECT
 public:
-    hilfe(const QFont& font, const QImage& picture, const QString& serverAddressText, QWidget* parent = nullptr);
+    hilfe(const QFont& font, const QImage& picture, const QString& serverAddressText,
+          QWidget* parent = nullptr);
     QPlainTextEdit* textEdit() const { return m_text; }
 
-    static void open(const QFont& font, const QImage& picture, const QString& serverAddressText, QWidget* parent);
+    static void open(const QFont& font, const QImage& picture, const QString& serverAddressText,
+                     QWidget* parent);
 
 private:
     QPlainTextEdit* m_text;

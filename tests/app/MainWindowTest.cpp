@@ -80,7 +80,8 @@ protected:
                   recipe("Weizenteig", {}, {"Weizenmehl#-200", "Wasser#0", "Hefe#-40"}, "1", {}));
         dir.write(ws + s("Brot.mlr"), recipe("Fehlt", {}, {"Mehl#500"}, "0", {}));
         for (int i = 1; i <= 6; ++i)
-            dir.write(ws + s("Rezept %1.mlr").arg(i).toUtf8(), recipe("", {"Stück#100"}, {"Mehl#1000"}, "0", {}));
+            dir.write(ws + s("Rezept %1.mlr").arg(i).toUtf8(),
+                      recipe("", {"Stück#100"}, {"Mehl#1000"}, "0", {}));
         dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
         CMehloraDlg::TimerPeriods periods;
         window = std::make_unique<CMehloraDlg>(MainWindowHooks{}, periods);
@@ -150,7 +151,8 @@ TEST_F(MainWindowTest, ShowsARecipeAndScalesItByEveryAmountForm) {
     EXPECT_EQ(weight(0), s("10.000 kg"));
     EXPECT_EQ(window->infoLine()->text(), s("Meister "));
     const std::pair<const char*, const char*> cases[] = {
-        {"25", "20.000 kg"}, {"x2", "20.000 kg"}, {"X3", "30.000 kg"}, {"15-5", "8.000 kg"}, {"2:0,5", "2.000 kg"},
+        {"25", "20.000 kg"},  {"x2", "20.000 kg"},   {"X3", "30.000 kg"},
+        {"15-5", "8.000 kg"}, {"2:0,5", "2.000 kg"},
     };
     for (const auto& [typed, flour] : cases) {
         typeAmount(s(typed));
@@ -225,7 +227,8 @@ TEST_F(MainWindowTest, UnreadableRecipeKeepsTheDisplay) {
     choose(s("Brötchen"));
     QFile::remove(dir.file(s("KW-Rezepte/Backstube/Rezept 1.mlr")));
     choose(s("Rezept 1"));
-    EXPECT_EQ(prompter.lastText(), s("konnte\r") + dir.path() + s("KW-Rezepte/Backstube/Rezept 1.mlr\rnicht öffnen"));
+    EXPECT_EQ(prompter.lastText(),
+              s("konnte\r") + dir.path() + s("KW-Rezepte/Backstube/Rezept 1.mlr\rnicht öffnen"));
     EXPECT_EQ(weight(0), s("10.000 kg"));
 }
 
@@ -362,7 +365,8 @@ TEST_F(FullScreenTest, SecondStartSkipsFontsAndColumnsAndUpdateKeepsThem) {
 }
 
 TEST_F(FullScreenTest, NormalModeListsWorkspacesAndSwitchesThem) {
-    dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\nSchriftgroesse:=\"2\";\n");
+    dir.write(s("Prefs.ini"),
+              "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\nSchriftgroesse:=\"2\";\n");
     MainWindowHooks hooks;
     hooks.workspaceNames = [](const QString&) { return QStringList({s("Backstube"), s("Konditorei")}); };
     CMehloraDlg window(hooks);

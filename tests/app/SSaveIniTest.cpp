@@ -15,7 +15,8 @@ TEST(SSaveIni, SavesSectionsAndKeysInCodeUnitOrderWithBomAndLf) {
     store.setValue(QStringLiteral("b"), QStringLiteral("z"), QStringLiteral("1"), false);
     store.setValue(QStringLiteral("b"), QStringLiteral("Y"), QStringLiteral("  mit Blanks  "), false);
     store.setIntValue(QStringLiteral("A"), QStringLiteral("Schriftgroesse"), -2, false);
-    store.setValue(QStringLiteral("Einstellungen"), QStringLiteral("Groß Starten"), QStringLiteral("ä"), false);
+    store.setValue(QStringLiteral("Einstellungen"), QStringLiteral("Groß Starten"), QStringLiteral("ä"),
+                   false);
     ASSERT_TRUE(store.save());
     EXPECT_EQ(dir.read(QStringLiteral("Prefs.ini")),
               bom("[A]\nSchriftgroesse:=\"-2\";\n[Einstellungen]\nGroß Starten:=\"ä\";\n"
@@ -24,19 +25,18 @@ TEST(SSaveIni, SavesSectionsAndKeysInCodeUnitOrderWithBomAndLf) {
 
 TEST(SSaveIni, ReadsEntriesCommentsAndMultiLineValues) {
     TempDir dir;
-    dir.write(QStringLiteral("p.ini"),
-              bom("vorne:=\"0\";\r\n"
-                  "[ Einstellungen ]\r\n"
-                  "  Schriftgroesse:=\" 12 \";   \r\n"
-                  "/ kommentar:=\"x\";\r\n"
-                  "Notiz:=\"Zeile1\r\nZeile2\";\r\n"
-                  "Muell ohne Oeffner\";\r\n"
-                  "/ offener Kommentar\r\n"
-                  "Verloren:=\"v\";\r\n"
-                  "Danach:=\"d\";\r\n"
-                  "[Server Einstellungen]\n"
-                  "Server Port:=\"8080\";\n"
-                  "Offen:=\"nie geschlossen\n"));
+    dir.write(QStringLiteral("p.ini"), bom("vorne:=\"0\";\r\n"
+                                           "[ Einstellungen ]\r\n"
+                                           "  Schriftgroesse:=\" 12 \";   \r\n"
+                                           "/ kommentar:=\"x\";\r\n"
+                                           "Notiz:=\"Zeile1\r\nZeile2\";\r\n"
+                                           "Muell ohne Oeffner\";\r\n"
+                                           "/ offener Kommentar\r\n"
+                                           "Verloren:=\"v\";\r\n"
+                                           "Danach:=\"d\";\r\n"
+                                           "[Server Einstellungen]\n"
+                                           "Server Port:=\"8080\";\n"
+                                           "Offen:=\"nie geschlossen\n"));
     SSaveIni store(dir.file(QStringLiteral("p.ini")));
     ASSERT_TRUE(store.load());
     QString value;
@@ -51,7 +51,8 @@ TEST(SSaveIni, ReadsEntriesCommentsAndMultiLineValues) {
     // The comment without a closer swallows the entry that follows it.
     EXPECT_FALSE(store.getValue(QStringLiteral("Einstellungen"), QStringLiteral("Verloren"), value));
     EXPECT_TRUE(store.getValue(QStringLiteral("Einstellungen"), QStringLiteral("Danach"), value));
-    ASSERT_TRUE(store.getIntValue(QStringLiteral("Server Einstellungen"), QStringLiteral("Server Port"), number));
+    ASSERT_TRUE(
+        store.getIntValue(QStringLiteral("Server Einstellungen"), QStringLiteral("Server Port"), number));
     EXPECT_EQ(number, 8080);
     EXPECT_FALSE(store.getValue(QStringLiteral("Server Einstellungen"), QStringLiteral("Offen"), value));
 }

@@ -11,8 +11,8 @@ namespace {
 QStringList describe(const std::vector<SyncRow>& rows) {
     QStringList lines;
     for (const SyncRow& row : rows)
-        lines.append(QStringList{QString::number(static_cast<int>(row.icon)), row.recipe, row.time, row.status,
-                                 row.originalPath, row.backupPath}
+        lines.append(QStringList{QString::number(static_cast<int>(row.icon)), row.recipe, row.time,
+                                 row.status, row.originalPath, row.backupPath}
                          .join(u'|'));
     return lines;
 }
@@ -47,7 +47,8 @@ TEST_F(SyncFixture, SameContentSkipsTheStampLineAndEndsAtOverlongLines) {
     using namespace syncrules;
     const QString a = dir.write("a.mlr", recipe("2026.11.02 04:20:11"));
     const QString b = dir.write("b.mlr", recipe("2027.01.01 00:00:00"));
-    const QString c = dir.write("c.mlr", recipe("2026.11.02 04:20:11", "Weizenteig\r\n#Einwage#\r\nBrötchen#61\r\n"));
+    const QString c =
+        dir.write("c.mlr", recipe("2026.11.02 04:20:11", "Weizenteig\r\n#Einwage#\r\nBrötchen#61\r\n"));
     const QString d = dir.write("d.mlr", recipe("2026.11.02 04:20:11", "Weizenteig\r\n#Einwage#\r\n"));
     const QString unixEnds = dir.write("e.mlr", "MLR\nx\nWeizenteig\n#Einwage#\nBrötchen#60\n");
     const QString picture = dir.write("a.jpg", recipe("2026.11.02 04:20:11"));
@@ -85,9 +86,11 @@ TEST_F(SyncFixture, NewerSideWinsByTheSaveStampInsideTheFile) {
     };
     const Case cases[] = {
         {"2026.11.03 05:00:00", "2026.11.02 04:20:11",
-         "0|Brot.mlr|2026.11.03 05:00:00|Rechner neuer.Zu Backup|KW-Rezepte/Backstube/|KW-Rezepte/Backstube/"},
+         "0|Brot.mlr|2026.11.03 05:00:00|Rechner neuer.Zu "
+         "Backup|KW-Rezepte/Backstube/|KW-Rezepte/Backstube/"},
         {"2026.11.02 04:20:11", "2026.12.01 18:30:02",
-         "1|Brot.mlr|2026.12.01 18:30:02|Backup neuer.Zu Rechner|KW-Rezepte/Backstube/|KW-Rezepte/Backstube/"},
+         "1|Brot.mlr|2026.12.01 18:30:02|Backup neuer.Zu "
+         "Rechner|KW-Rezepte/Backstube/|KW-Rezepte/Backstube/"},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -114,8 +117,8 @@ TEST_F(SyncFixture, ARecipeDeletedOnTheBackupIsDeletedHereAndItsArchivedCopyArri
     const SyncResult result = runSync();
     EXPECT_EQ(describe(result.rows),
               (QStringList{"2|Brot.mlr||Gelöscht auf Backup|KW-Rezepte/Backstube/|Brot1.mlr",
-                           "1|Brot1.mlr||Gelöscht verschieben|KW-Rezepte/Backstube/ARCHIV/|" + computer()
-                               + "/ARCHIV/Brot1.mlr"}));
+                           "1|Brot1.mlr||Gelöscht verschieben|KW-Rezepte/Backstube/ARCHIV/|" + computer() +
+                               "/ARCHIV/Brot1.mlr"}));
     EXPECT_FALSE(onComputerExists("Brot.mlr"));
     EXPECT_EQ(computerFile("ARCHIV/Brot1.mlr"), recipe("2026.11.20 10:00:00"));
     EXPECT_TRUE(runSync().rows.empty());
@@ -126,7 +129,8 @@ TEST_F(SyncFixture, ARecipeDeletedHereIsDeletedOnTheBackup) {
     onComputer("Grund/ARCHIV/Teig3.mlr", recipe("2026.11.21 09:00:00"));
     const SyncResult result = runSync();
     ASSERT_GE(result.rows.size(), 1u);
-    EXPECT_EQ(describe(result.rows).first(), "2|Teig.mlr||Gelöscht auf Orginal|Teig3.mlr|KW-Rezepte/Backstube/Grund/");
+    EXPECT_EQ(describe(result.rows).first(),
+              "2|Teig.mlr||Gelöscht auf Orginal|Teig3.mlr|KW-Rezepte/Backstube/Grund/");
     EXPECT_FALSE(onBackupExists("Grund/Teig.mlr"));
     EXPECT_EQ(backupFile("Grund/ARCHIV/Teig3.mlr"), recipe("2026.11.21 09:00:00"));
 }
@@ -155,7 +159,8 @@ TEST_F(SyncFixture, ArchivedCopiesDeleteOnlyWhenTheContentIsIdentical) {
         const SyncResult result = runSync();
         EXPECT_EQ(!onComputerExists("Brot.mlr"), c.deletes);
         if (!c.deletes) {
-            EXPECT_EQ(backupFile("Brot.mlr"), recipe("2026.11.02 04:20:11", live)) << "copied across as unmatched";
+            EXPECT_EQ(backupFile("Brot.mlr"), recipe("2026.11.02 04:20:11", live))
+                << "copied across as unmatched";
             EXPECT_TRUE(onComputerExists(QString("ARCHIV/") + c.archivedName));
         }
         EXPECT_TRUE(runSync().rows.empty());
@@ -168,11 +173,12 @@ TEST_F(SyncFixture, OneSideOnlyFilesAndFoldersAreCopiedAcross) {
     onBackup("Neu/Zopf.mlr", recipe("2026.11.02 04:20:11"));           // folder only on the backup
 
     const SyncResult result = runSync();
-    EXPECT_EQ(describe(result.rows),
-              (QStringList{"0|Brot.mlr||Neu Anlegen|" + computer() + "/Grund/Brot.mlr|" + base()
-                               + "KW-Rezepte/Backstube/Grund/Brot.mlr",
-                           "1|Brot.mlr||Neu Anlegen|KW-Rezepte/Backstube/|" + computer() + "/Brot.mlr",
-                           "3|Zopf.mlr||Neu Anlegen|KW-Rezepte/Backstube/Neu/|" + computer() + "/Neu/Zopf.mlr"}));
+    EXPECT_EQ(
+        describe(result.rows),
+        (QStringList{"0|Brot.mlr||Neu Anlegen|" + computer() + "/Grund/Brot.mlr|" + base() +
+                         "KW-Rezepte/Backstube/Grund/Brot.mlr",
+                     "1|Brot.mlr||Neu Anlegen|KW-Rezepte/Backstube/|" + computer() + "/Brot.mlr",
+                     "3|Zopf.mlr||Neu Anlegen|KW-Rezepte/Backstube/Neu/|" + computer() + "/Neu/Zopf.mlr"}));
     EXPECT_EQ(backupFile("Grund/Brot.mlr"), recipe("2026.11.02 04:20:11", "Grund\r\n"));
     EXPECT_EQ(computerFile("Brot.mlr"), recipe("2026.11.02 04:20:11", "Wurzel\r\n"));
     EXPECT_FALSE(QFileInfo::exists(computer() + "/Neu")) << "no folder is created on the computer";
@@ -193,7 +199,8 @@ TEST_F(SyncFixture, AFailedCopyIsMarkedAndTheRunGoesOn) {
     icons.sort();
     EXPECT_EQ(icons, (QStringList{"Brot.mlr=3", "Torte.mlr=3", "Zopf.mlr=0"}));
     EXPECT_EQ(backupFile("Zopf.mlr"), recipe("2026.11.02 04:20:11"));
-    EXPECT_EQ(prompter.texts(), QStringList{"ich konnte\r\n" + base() + "KW-Rezepte/Backstube/Sub/ nicht anlegen"});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{"ich konnte\r\n" + base() + "KW-Rezepte/Backstube/Sub/ nicht anlegen"});
     EXPECT_TRUE(QDir(base() + "KW-Rezepte/Backstube").entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty())
         << "no temporary file is left behind";
 }
@@ -206,8 +213,8 @@ TEST_F(SyncFixture, PicturesPairByTheirWriteTimeAndKeepItWhenCopied) {
     setWritten(onBackup("Zopf.jpg", "same"), older.addSecs(1)); // FAT rounding
 
     const SyncResult result = runSync();
-    EXPECT_EQ(describe(result.rows),
-              QStringList{"0|Brot.jpg|2026.11.02 04:21:10|Rechner neuer.Zu Backup|KW-Rezepte/Backstube/|KW-Rezepte/Backstube/"});
+    EXPECT_EQ(describe(result.rows), QStringList{"0|Brot.jpg|2026.11.02 04:21:10|Rechner neuer.Zu "
+                                                 "Backup|KW-Rezepte/Backstube/|KW-Rezepte/Backstube/"});
     EXPECT_EQ(backupFile("Brot.jpg"), "computer picture");
     EXPECT_EQ(QFileInfo(base() + "KW-Rezepte/Backstube/Brot.jpg").lastModified().toUTC(), older.addSecs(60));
     EXPECT_TRUE(runSync().rows.empty());
@@ -221,7 +228,8 @@ TEST_F(SyncFixture, OtherWorkspacesOnTheBackupAreLeftAlone) {
 
     const SyncResult result = runSync();
     EXPECT_EQ(describe(result.rows).size(), 1);
-    EXPECT_EQ(dir.read(scope + "prog/KW-Rezepte/Konditorei/Torte.mlr"), recipe("2026.11.02 04:20:11", "hier\r\n"));
+    EXPECT_EQ(dir.read(scope + "prog/KW-Rezepte/Konditorei/Torte.mlr"),
+              recipe("2026.11.02 04:20:11", "hier\r\n"));
     EXPECT_FALSE(dir.exists(scope + "prog/KW-Rezepte/Konditorei/Neu.mlr"));
 }
 
@@ -249,8 +257,8 @@ TEST_F(SyncFixture, AFirstRunIntoAnEmptyBackupCreatesTheTreeAndASecondFindsAllIn
     for (const SyncRow& row : first.rows)
         statuses.append(row.recipe + ':' + row.status + ':' + QString::number(static_cast<int>(row.icon)));
     statuses.sort();
-    EXPECT_EQ(statuses, (QStringList{"Brot.mlr:Neu Anlegen:0", "Teig.jpg:Neu Anlegen:0", "Teig.mlr:Neu Anlegen:0",
-                                     "Teig1.mlr:Gelöscht verschieben:0"}));
+    EXPECT_EQ(statuses, (QStringList{"Brot.mlr:Neu Anlegen:0", "Teig.jpg:Neu Anlegen:0",
+                                     "Teig.mlr:Neu Anlegen:0", "Teig1.mlr:Gelöscht verschieben:0"}));
     EXPECT_EQ(backupFile("Grund/ARCHIV/Teig1.mlr"), recipe("2026.10.02 04:20:11", "alt\r\n"));
     EXPECT_TRUE(runSync().rows.empty());
 }

@@ -17,7 +17,8 @@ protected:
     QString base() const { return dir.file(scope + QStringLiteral("stick/")); }
 
     // A recipe saved at `stamp` ("2026.11.02 04:20:11") with the given lines after the first two.
-    static QByteArray recipe(const char* stamp, const char* body = "Weizenteig\r\n#Einwage#\r\nBrötchen#60\r\n") {
+    static QByteArray recipe(const char* stamp,
+                             const char* body = "Weizenteig\r\n#Einwage#\r\nBrötchen#60\r\n") {
         return QByteArray("MLR\r\nAngelegt#Meister#") + stamp + "\r\n" + body;
     }
     QString onComputer(const QString& relative, const QByteArray& bytes) {
@@ -26,10 +27,18 @@ protected:
     QString onBackup(const QString& relative, const QByteArray& bytes) {
         return dir.write(scope + QStringLiteral("stick/") + kWorkspace + relative, bytes);
     }
-    QByteArray computerFile(const QString& relative) const { return dir.read(scope + QStringLiteral("prog/") + kWorkspace + relative); }
-    QByteArray backupFile(const QString& relative) const { return dir.read(scope + QStringLiteral("stick/") + kWorkspace + relative); }
-    bool onComputerExists(const QString& relative) const { return dir.exists(scope + QStringLiteral("prog/") + kWorkspace + relative); }
-    bool onBackupExists(const QString& relative) const { return dir.exists(scope + QStringLiteral("stick/") + kWorkspace + relative); }
+    QByteArray computerFile(const QString& relative) const {
+        return dir.read(scope + QStringLiteral("prog/") + kWorkspace + relative);
+    }
+    QByteArray backupFile(const QString& relative) const {
+        return dir.read(scope + QStringLiteral("stick/") + kWorkspace + relative);
+    }
+    bool onComputerExists(const QString& relative) const {
+        return dir.exists(scope + QStringLiteral("prog/") + kWorkspace + relative);
+    }
+    bool onBackupExists(const QString& relative) const {
+        return dir.exists(scope + QStringLiteral("stick/") + kWorkspace + relative);
+    }
 
     static void setWritten(const QString& path, const QDateTime& when) {
         QFile file(path);

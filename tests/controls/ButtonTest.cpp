@@ -7,9 +7,7 @@
 
 namespace {
 
-QImage shot(SButton& b) {
-    return b.grab().toImage();
-}
+QImage shot(SButton& b) { return b.grab().toImage(); }
 
 bool near(QColor a, QColor b, int tolerance = 3) {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&

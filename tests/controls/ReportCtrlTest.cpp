@@ -23,9 +23,7 @@ QStringList column(const CReportCtrl& list, int c) {
 }
 
 // Each row carries marks derived from its key: a colour, a tick and a tag, to see it moved whole.
-QColor colourFor(int i) {
-    return QColor::fromHsv((i * 67) % 360, 120, 250);
-}
+QColor colourFor(int i) { return QColor::fromHsv((i * 67) % 360, 120, 250); }
 
 class ReportCtrlTest : public ::testing::Test {
 protected:

@@ -5,9 +5,7 @@
 
 namespace {
 
-int sign(int v) {
-    return (v > 0) - (v < 0);
-}
+int sign(int v) { return (v > 0) - (v < 0); }
 
 class ReportSortTest : public ::testing::Test {
 protected:

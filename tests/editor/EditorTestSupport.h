@@ -5,9 +5,7 @@
 #include <QStringList>
 
 namespace editortest {
-inline QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+inline QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The bytes of a recipe file spelled out by hand (Windows-1252, CR LF), to compare files with.
 struct Mlr {

@@ -12,7 +12,9 @@ TEST(Cp1252, UmlautsEuroAndQuotesAreSingleBytes) {
 TEST(Cp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(cp1252::encode(QStringLiteral("Ω中")), QByteArray("??"));
     // A character outside the basic plane is one character, one '?'.
-    EXPECT_EQ(cp1252::encode(QString::fromUtf8("a\xF0\x9F\x8D\x9E" "b")), QByteArray("a?b"));
+    EXPECT_EQ(cp1252::encode(QString::fromUtf8("a\xF0\x9F\x8D\x9E"
+                                               "b")),
+              QByteArray("a?b"));
 }
 
 TEST(Cp1252, UndefinedBytesRoundTripAsControlCharacters) {

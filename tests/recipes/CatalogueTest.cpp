@@ -13,9 +13,9 @@ class CatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = Catalogue::recipeFolder(dir.path(), s("Backstube"));
-        for (const char* name : {"Grund/Brot.mlr", "Grund/Weizenteig.mlr", "Grund/Bild.jpg", "Brot.mlr",
-                                 "Brötchen.mlr", "Laugen#$Brezel.mlr", "GROSS.MLR", "ARCHIV/Alt.mlr",
-                                 "kurz.ml"})
+        for (const char* name :
+             {"Grund/Brot.mlr", "Grund/Weizenteig.mlr", "Grund/Bild.jpg", "Brot.mlr", "Brötchen.mlr",
+              "Laugen#$Brezel.mlr", "GROSS.MLR", "ARCHIV/Alt.mlr", "kurz.ml"})
             dir.write(s("KW-Rezepte/Backstube/") + s(name), "MLR\r\n");
         QDir().mkpath(folder + s("Ordner.mlr"));
         catalogue.build(folder);
@@ -35,7 +35,8 @@ TEST_F(CatalogueTest, ListsBaseRecipesFirstAndOnlyExactMlrFiles) {
     EXPECT_TRUE(catalogue.at(1).path.startsWith(folder + s("Grund/")));
     QStringList names = catalogue.names();
     names.sort();
-    EXPECT_EQ(names, QStringList({s("Brot"), s("Brot"), s("Brötchen"), s("Laugen#$Brezel"), s("Weizenteig")}));
+    EXPECT_EQ(names,
+              QStringList({s("Brot"), s("Brot"), s("Brötchen"), s("Laugen#$Brezel"), s("Weizenteig")}));
 }
 
 TEST_F(CatalogueTest, FindRecipePrefersTheRecipeFolderAndNeverMatchesThePlaceholder) {
@@ -52,14 +53,15 @@ TEST_F(CatalogueTest, FilterFoldsOnlyAsciiLetters) {
     EXPECT_EQ(found, QStringList({s("Brötchen")}));
     EXPECT_TRUE(catalogue.filter(s("BRÖ")).isEmpty());
     found = catalogue.filter(s("bro"));
-    EXPECT_EQ(found.size(), 2); // both Brot entries
+    EXPECT_EQ(found.size(), 2);                                               // both Brot entries
     EXPECT_EQ(catalogue.filter(s("n b")), QStringList({s("Laugen Brezel")})); // "#$" shows as a blank
     EXPECT_TRUE(catalogue.filter(s("xyz")).isEmpty());
 }
 
 TEST(CatalogueTitles, Texts) {
     EXPECT_EQ(Catalogue::title(12, s("Konditorei")), s("Rezepte: 12 in Konditorei"));
-    EXPECT_EQ(Catalogue::filteredTitle(12, 0, s("Konditorei")), s("Rezepte: 12 davon gefiltert 0 in Konditorei"));
+    EXPECT_EQ(Catalogue::filteredTitle(12, 0, s("Konditorei")),
+              s("Rezepte: 12 davon gefiltert 0 in Konditorei"));
     Catalogue empty;
     empty.build(s("/gibt/es/nicht/"));
     EXPECT_EQ(empty.recipeCount(), 0);

@@ -25,14 +25,15 @@ TEST(RecipeFileWrite, BlocksGetExactlyOneFinalLineBreakAndUmlautsAreSingleBytes)
     RecipeTexts texts;
     texts.savedBy = s("Jörg");
     texts.baseRecipe = s("Weizenteig");
-    texts.weighingText = s("Brötchen#60#3\r\nSeele#80");           // no final line break
+    texts.weighingText = s("Brötchen#60#3\r\nSeele#80");             // no final line break
     texts.ingredientText = s("Mehl Type 550#1000\r\n\r\nSalz#20\n"); // LF and an empty line
     texts.toleranceText = s("1.5");
     texts.notesText = s("Teigtemperatur 24 °C\r\nGare: 1 Std Ω\r\n");
     EXPECT_EQ(recipeBytes(texts, kSavedAt),
               QByteArray("MLR\r\nAngelegt#J\xF6rg#2024.03.07 05:04:09\r\nWeizenteig\r\n#Einwage#\r\n"
                          "Br\xF6tchen#60#3\r\nSeele#80\r\n#Rezept#\r\nMehl Type 550#1000\r\n\r\nSalz#20\r\n"
-                         "#Toleranz#1.5\r\n#Notiz#\r\nTeigtemperatur 24 \xB0" "C\r\nGare: 1 Std ?\r\n"
+                         "#Toleranz#1.5\r\n#Notiz#\r\nTeigtemperatur 24 \xB0"
+                         "C\r\nGare: 1 Std ?\r\n"
                          "#Notiz ende#\r\n"));
 }
 
@@ -131,8 +132,12 @@ TEST(RecipeLines, WeighingLines) {
         int grams, tolerance;
     };
     const Case cases[] = {
-        {"#120#5", " ", 120, 5},      {"Brezel#80", "Brezel", 80, 0},    {"Brezel", "Brezel", 0, 0},
-        {"Semmel##60###4", "Semmel", 60, 4}, {" Zopf #500g#2#9", " Zopf ", 500, 2}, {"Laib#1,5#x", "Laib", 1, 0},
+        {"#120#5", " ", 120, 5},
+        {"Brezel#80", "Brezel", 80, 0},
+        {"Brezel", "Brezel", 0, 0},
+        {"Semmel##60###4", "Semmel", 60, 4},
+        {" Zopf #500g#2#9", " Zopf ", 500, 2},
+        {"Laib#1,5#x", "Laib", 1, 0},
         {"#", " ", 0, 0},
     };
     for (const Case& c : cases) {
@@ -162,7 +167,8 @@ TEST(RecipeLines, IngredientLines) {
 }
 
 TEST(RecipeLines, ToleranceText) {
-    for (auto [text, expected] : {std::pair{"1.5", 1.5f}, {"1,5", 1.0f}, {"", 0.0f}, {"abc", 0.0f}, {" 3", 3.0f}}) {
+    for (auto [text, expected] :
+         {std::pair{"1.5", 1.5f}, {"1,5", 1.0f}, {"", 0.0f}, {"abc", 0.0f}, {" 3", 3.0f}}) {
         RecipeFileData data;
         data.toleranceText = s(text);
         EXPECT_FLOAT_EQ(data.generalTolerance(), expected) << text;
@@ -171,11 +177,11 @@ TEST(RecipeLines, ToleranceText) {
 
 TEST(BaseRecipe, DerivedWeightsAreDifferencesPairedByPosition) {
     RecipeFileData base;
-    base.ingredientLines = QStringList({s("Mehl#500"), s("Wasser#300"), s("Teig"), s("Salz#10"), s("Hefe#20"),
-                                        s("700"), s("Zucker#50")});
+    base.ingredientLines = QStringList(
+        {s("Mehl#500"), s("Wasser#300"), s("Teig"), s("Salz#10"), s("Hefe#20"), s("700"), s("Zucker#50")});
     RecipeFileData derived;
-    derived.ingredientLines = QStringList({s("Mehl Type 550#0"), s("Wasser#-300"), s("Teig"), QString(),
-                                           s("Hefe#-5"), s("Butter#10")});
+    derived.ingredientLines = QStringList(
+        {s("Mehl Type 550#0"), s("Wasser#-300"), s("Teig"), QString(), s("Hefe#-5"), s("Butter#10")});
     std::vector<Rezeptur> lines = derived.ingredients();
     applyBaseRecipe(lines, base);
     ASSERT_EQ(lines.size(), 6u); // base lines beyond the derived ones are not shown

@@ -64,7 +64,8 @@ SensorPlan planFor(int sensor, int messages) {
     for (int k = 0; k < messages; ++k) {
         const int sequence = sensor * 1000 + k;
         const QByteArray value = (sensor == 0 && k == 0) ? "9.5" : "4.5"; // S0's first breaks its limit
-        const QByteArray reading = "login#Thermometer#" + name + "#" + value + "#1.0#n" + QByteArray::number(sequence);
+        const QByteArray reading =
+            "login#Thermometer#" + name + "#" + value + "#1.0#n" + QByteArray::number(sequence);
         Step step;
         switch (k % 10 == 9 ? (k / 10) % 5 : -1) {
         case 0:
@@ -81,8 +82,9 @@ SensorPlan planFor(int sensor, int messages) {
             step.replies = 0;
             break;
         case 3:
-            step.parts = {padded("login#Thermometer#../" + name + "#4.5#1.0#n" + QByteArray::number(sequence) + "#",
-                                 kChunk, 'y')};
+            step.parts = {
+                padded("login#Thermometer#../" + name + "#4.5#1.0#n" + QByteArray::number(sequence) + "#",
+                       kChunk, 'y')};
             step.replies = 0;
             ++plan.refusedNames;
             break;
@@ -112,7 +114,9 @@ public:
             m_thread.join();
     }
 
-    void start() { m_thread = std::thread([this] { run(); }); }
+    void start() {
+        m_thread = std::thread([this] { run(); });
+    }
     bool finished() const { return m_finished; }
     // All sensors but the first are through.
     bool othersFinished() const { return m_othersFinished; }
@@ -129,7 +133,7 @@ private:
         size_t part = 0;
         int fd = -1;
         State state = State::Connecting;
-        int due = 0;      // reply bytes still due on this connection
+        int due = 0; // reply bytes still due on this connection
         Steady::time_point wakeAt{};
         int connects = 0;
     };
@@ -317,9 +321,9 @@ protected:
         prefs = std::make_shared<SSaveIni>(folder->filePath(QStringLiteral("Prefs.ini")));
         sensors::SensorSurface surface;
         surface.appendMessageLine = [this](const QString& line) { messageLines.append(line); };
-        readings = std::make_unique<sensors::SensorReadings>(folder->filePath(QStringLiteral("Serverdaten")),
-                                                             [this] { return prefs; }, [] { return nullptr; },
-                                                             surface);
+        readings = std::make_unique<sensors::SensorReadings>(
+            folder->filePath(QStringLiteral("Serverdaten")), [this] { return prefs; }, [] { return nullptr; },
+            surface);
         server = std::make_unique<sensors::EasySocket>(
             0, [this](const QString& message) { return readings->processSensorMessage(message); },
             [](const QString&) {});

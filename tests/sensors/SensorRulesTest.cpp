@@ -17,7 +17,7 @@ TEST(SensorFields, FieldsCountEmptyOnesAndMinusOneIsTheLast) {
         int n;
         const char* expected;
     } cases[] = {
-        {"a##b", 1, "a"}, {"a##b", 2, ""},   {"a##b", 3, "b"}, {"a##b", 4, ""}, {"a##b", -1, "b"},
+        {"a##b", 1, "a"}, {"a##b", 2, ""},    {"a##b", 3, "b"}, {"a##b", 4, ""}, {"a##b", -1, "b"},
         {"a#", -1, ""},   {"abc", -1, "abc"}, {"", 1, ""},      {"abc", 0, ""},
     };
     for (const auto& c : cases)
@@ -26,7 +26,7 @@ TEST(SensorFields, FieldsCountEmptyOnesAndMinusOneIsTheLast) {
 
 TEST(SensorFields, VersionNumbers) {
     const std::pair<const char*, int> cases[] = {
-        {"1.2", 1002}, {"1.10", 1010}, {"1.3", 1003}, {"2", 2000},       {"", 0},
+        {"1.2", 1002}, {"1.10", 1010},  {"1.3", 1003},   {"2", 2000},    {"", 0},
         {"x", 0},      {" 3.4b", 3004}, {"1.2.9", 1002}, {"-1.5", -995}, {"99999999.1", 2147483647},
     };
     for (const auto& [text, number] : cases)
@@ -55,11 +55,16 @@ TEST_F(HistoryFileTest, ExistingContentIsKeptAsTheLineWiseRewriteWould) {
         QByteArray before;
         QByteArray after;
     } cases[] = {
-        {"\xEF\xBB\xBF" "alt\n", "alt\nneu\n"},     // the mark goes on the first append
+        {"\xEF\xBB\xBF"
+         "alt\n",
+         "alt\nneu\n"}, // the mark goes on the first append
         {"\xEF\xBB\xBF", "neu\n"},
-        {"\xEF" "ab\n", "\xEF" "ab\nneu\n"},        // not a whole mark: kept
-        {"ohne Ende", "ohne Ende\nneu\n"},           // a last line gets its line feed
-        {"a\r\n\nb\n", "a\r\n\nb\nneu\n"},           // CR and empty lines stay
+        {"\xEF"
+         "ab\n",
+         "\xEF"
+         "ab\nneu\n"},                     // not a whole mark: kept
+        {"ohne Ende", "ohne Ende\nneu\n"}, // a last line gets its line feed
+        {"a\r\n\nb\n", "a\r\n\nb\nneu\n"}, // CR and empty lines stay
         {"", "neu\n"},
     };
     for (const auto& c : cases) {
@@ -82,17 +87,18 @@ TEST_F(HistoryFileTest, ResultCodes) {
 
 TEST(PeerFilterTest, LocalNetworksOnlyUnlessMoreAreAllowed) {
     const sensors::PeerFilter local;
-    const sensors::PeerFilter wider = sensors::PeerFilter::withAllowedNetworks(s(" 8.8.8.0/24 ,Unsinn,,2001:db8::/32"));
+    const sensors::PeerFilter wider =
+        sensors::PeerFilter::withAllowedNetworks(s(" 8.8.8.0/24 ,Unsinn,,2001:db8::/32"));
     const struct {
         const char* peer;
         bool local;
         bool wider;
     } cases[] = {
-        {"127.0.0.1", true, true},    {"127.8.9.10", true, true},  {"10.1.2.3", true, true},
-        {"172.16.0.1", true, true},   {"172.31.255.1", true, true}, {"172.32.0.1", false, false},
-        {"192.168.0.31", true, true}, {"169.254.3.4", true, true}, {"8.8.8.8", false, true},
-        {"8.8.9.1", false, false},    {"::1", true, true},         {"fd12::1", true, true},
-        {"fe80::1", true, true},      {"2001:db8::5", false, true}, {"::ffff:192.168.1.2", true, true},
+        {"127.0.0.1", true, true},        {"127.8.9.10", true, true},   {"10.1.2.3", true, true},
+        {"172.16.0.1", true, true},       {"172.31.255.1", true, true}, {"172.32.0.1", false, false},
+        {"192.168.0.31", true, true},     {"169.254.3.4", true, true},  {"8.8.8.8", false, true},
+        {"8.8.9.1", false, false},        {"::1", true, true},          {"fd12::1", true, true},
+        {"fe80::1", true, true},          {"2001:db8::5", false, true}, {"::ffff:192.168.1.2", true, true},
         {"::ffff:8.8.4.4", false, false},
     };
     for (const auto& c : cases) {
@@ -103,8 +109,12 @@ TEST(PeerFilterTest, LocalNetworksOnlyUnlessMoreAreAllowed) {
 
 class SensorReadingsTest : public ::testing::Test, protected ReadingsFixture {
 protected:
-    QString send(const char* message) { return readings.processSensorMessage(s(message) + s("#192.168.0.31")); }
-    QString lastLine(const QString& device) { return history(device).split(u'\n', Qt::SkipEmptyParts).last(); }
+    QString send(const char* message) {
+        return readings.processSensorMessage(s(message) + s("#192.168.0.31"));
+    }
+    QString lastLine(const QString& device) {
+        return history(device).split(u'\n', Qt::SkipEmptyParts).last();
+    }
     ScriptedPrompter prompter;
 };
 
@@ -136,8 +146,8 @@ TEST_F(SensorReadingsTest, MessagesNotStartingWithLoginAreIgnored) {
 }
 
 TEST_F(SensorReadingsTest, RefusedDeviceNamesStoreNothingAndLeaveOneLine) {
-    const char* names[] = {"", ".", "..", "../Prefs", "a/b", "a\\b", "x=y", "a]b", "[a", "a\"b", " vorn", "hinten ",
-                           "a\tb"};
+    const char* names[] = {"",    ".",  "..",   "../Prefs", "a/b",     "a\\b", "x=y",
+                           "a]b", "[a", "a\"b", " vorn",    "hinten ", "a\tb"};
     for (const char* name : names) {
         messageLines.clear();
         EXPECT_EQ(send((std::string("login#Thermometer#") + name + "#4.5#1.0").c_str()), QString()) << name;
@@ -162,8 +172,9 @@ TEST_F(SensorReadingsTest, UpperLimitAsksOnceTheDeviceReportedToday) {
     prompter.text(s("Tür offen"));
     send("login#Thermometer#K#9.0#1.0");
     ASSERT_EQ(prompter.shown().size(), 2u);
-    EXPECT_EQ(prompter.shown()[0].text, s("Temperaturabweichung erkannt.\r\n\n            K\r\n\nMöchten Sie einen "
-                                          "Grund angeben?\r\nMaximal Wert Überschritten"));
+    EXPECT_EQ(prompter.shown()[0].text,
+              s("Temperaturabweichung erkannt.\r\n\n            K\r\n\nMöchten Sie einen "
+                "Grund angeben?\r\nMaximal Wert Überschritten"));
     EXPECT_EQ(prompter.shown()[1].text, s("Geben Sie den Grund für die Abweichung an:"));
     EXPECT_EQ(lastLine(s("K")), s("07.03.2024#05:04#Tür offen##login#Thermometer#K#9.0#1.0#192.168.0.31"));
 

@@ -34,10 +34,12 @@ public:
     }
     // Everything received once `bytes` have arrived or the wait is over.
     QByteArray reply(int bytes) {
-        pumpUntil([&] {
-            m_received += m_socket.readAll();
-            return m_received.size() >= bytes;
-        }, 3000);
+        pumpUntil(
+            [&] {
+                m_received += m_socket.readAll();
+                return m_received.size() >= bytes;
+            },
+            3000);
         return std::exchange(m_received, QByteArray());
     }
     QByteArray pending() {
@@ -108,7 +110,8 @@ TEST_F(SensorServerTest, OnlyAnExactLastFieldEndeCloses) {
         ASSERT_TRUE(sensor.connected()) << message;
         sensor.send(message);
         const bool answered = QByteArray(message).startsWith("login");
-        EXPECT_EQ(sensor.reply(answered ? 4 : 0), answered ? QByteArray("O\0K\0", 4) : QByteArray()) << message;
+        EXPECT_EQ(sensor.reply(answered ? 4 : 0), answered ? QByteArray("O\0K\0", 4) : QByteArray())
+            << message;
         if (closes) {
             EXPECT_TRUE(sensor.closedByServer()) << message;
         } else {
@@ -128,8 +131,9 @@ TEST_F(SensorServerTest, OtherMessagesGetNoBytesAndTheConnectionStays) {
     EXPECT_EQ(sensor.pending(), QByteArray());
     sensor.send(QByteArray("login#Thermometer#N#4#1.0\0Rest", 30));
     EXPECT_EQ(sensor.reply(4), QByteArray("O\0K\0", 4)); // and nothing before it
-    EXPECT_EQ(messages, QStringList({s("hallo#127.0.0.1"), s("Fehler bei der Konvertierung von UTF-8#127.0.0.1"),
-                                     s("login#Thermometer#N#4#1.0#127.0.0.1")}));
+    EXPECT_EQ(messages,
+              QStringList({s("hallo#127.0.0.1"), s("Fehler bei der Konvertierung von UTF-8#127.0.0.1"),
+                           s("login#Thermometer#N#4#1.0#127.0.0.1")}));
 }
 
 TEST_F(SensorServerTest, ALongMessageIsSplitAt1023Bytes) {

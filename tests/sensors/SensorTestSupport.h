@@ -46,7 +46,8 @@ struct ReadingsFixture {
     TempDir dir;
     FixedClock clock{QDateTime(QDate(2024, 3, 7), QTime(5, 4, 30))};
     std::shared_ptr<SSaveIni> prefs = std::make_shared<SSaveIni>(dir.file(QStringLiteral("Prefs.ini")));
-    std::shared_ptr<SSaveIni> firmware = std::make_shared<SSaveIni>(dir.file(QStringLiteral("UpdateController.ini")));
+    std::shared_ptr<SSaveIni> firmware =
+        std::make_shared<SSaveIni>(dir.file(QStringLiteral("UpdateController.ini")));
     QList<int> icons;
     QStringList statusTexts;
     QStringList messageLines;

@@ -42,25 +42,30 @@ protected:
     void writePrefs(const QByteArray& serverStart, quint16 serverPort) {
         dir.write(QStringLiteral("Prefs.ini"),
                   "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n[Server Einstellungen]\n"
-                  "Server Start:=\"" + serverStart + "\";\nServer Port:=\"" + QByteArray::number(serverPort) +
+                  "Server Start:=\"" +
+                      serverStart + "\";\nServer Port:=\"" + QByteArray::number(serverPort) +
                       "\";\n[Server Gerät]\nAlt.dat-LAST:=\"06.03.2024#22:00###login#Thermometer#Alt#4#1.0#"
                       "10.0.0.9\";\n");
     }
     QByteArray send(quint16 port, const QByteArray& message) {
         QTcpSocket sensor;
         sensor.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
-        pumpUntil([&] {
-            return sensor.state() == QAbstractSocket::ConnectedState ||
-                   sensor.state() == QAbstractSocket::UnconnectedState;
-        }, 3000);
+        pumpUntil(
+            [&] {
+                return sensor.state() == QAbstractSocket::ConnectedState ||
+                       sensor.state() == QAbstractSocket::UnconnectedState;
+            },
+            3000);
         if (sensor.state() != QAbstractSocket::ConnectedState)
             return "no connection";
         sensor.write(message);
         QByteArray reply;
-        pumpUntil([&] {
-            reply += sensor.readAll();
-            return reply.size() >= 4;
-        }, 3000);
+        pumpUntil(
+            [&] {
+                reply += sensor.readAll();
+                return reply.size() >= 4;
+            },
+            3000);
         return reply;
     }
 

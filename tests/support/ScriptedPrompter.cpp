@@ -41,8 +41,8 @@ QString ScriptedPrompter::chooseFile(const QString& title, const QString& startF
     return chooseFolder(title, startFolder);
 }
 
-std::optional<QString> ScriptedPrompter::enterText(const QString& title, const QString& prompt, const QString&,
-                                                   bool) {
+std::optional<QString> ScriptedPrompter::enterText(const QString& title, const QString& prompt,
+                                                   const QString&, bool) {
     m_shown.push_back({QStringLiteral("text"), prompt, title});
     if (m_entries.empty())
         return std::nullopt;

@@ -25,10 +25,12 @@ public:
     void dialog(std::optional<int> result) { m_dialogs.push_back(result); }
 
     const std::vector<Shown>& shown() const { return m_shown; }
-    QStringList texts() const;   // texts of message boxes and questions, in order
+    QStringList texts() const; // texts of message boxes and questions, in order
     QString lastText() const;
     void clear() { m_shown.clear(); }
-    bool scriptUsedUp() const { return m_answers.empty() && m_texts.empty() && m_entries.empty() && m_dialogs.empty(); }
+    bool scriptUsedUp() const {
+        return m_answers.empty() && m_texts.empty() && m_entries.empty() && m_dialogs.empty();
+    }
 
     Answer ask(const QString& text, const QString& caption, Buttons buttons) override;
     QString chooseFolder(const QString& title, const QString& startFolder) override;

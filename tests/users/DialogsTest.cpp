@@ -24,9 +24,7 @@
 using namespace users;
 
 namespace {
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 template <typename T = QWidget> T* child(QWidget* parent, const char* name) {
     T* found = parent->findChild<T*>(QString::fromLatin1(name));

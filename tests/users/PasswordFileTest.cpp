@@ -13,9 +13,7 @@
 using namespace users;
 
 namespace {
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 class PasswordFileTest : public ::testing::Test {

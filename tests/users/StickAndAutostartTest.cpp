@@ -9,9 +9,7 @@
 using namespace users;
 
 namespace {
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 TEST(Volumes, RootIsTheLongestMountRootHoldingThePath) {

@@ -10,12 +10,8 @@
 using namespace users;
 
 namespace {
-QString s(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-bool isFolder(const QString& path) {
-    return QFileInfo(path).isDir();
-}
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+bool isFolder(const QString& path) { return QFileInfo(path).isDir(); }
 } // namespace
 
 class WorkspacesTest : public ::testing::Test {

@@ -7,11 +7,11 @@
 
 TEST(Commands, WholeTextWithAsciiCaseFolding) {
     const std::pair<const char*, Command> cases[] = {
-        {"/exit", Command::Exit},       {"/EXIT", Command::Exit},        {"/Exit ", Command::None},
-        {"/ exit", Command::None},      {"/aus", Command::PowerOff},     {"/notiz", Command::Notes},
-        {"/Notizen", Command::Notes},   {"/edit", Command::Edit},        {"/backup", Command::Backup},
-        {"/update", Command::Update},   {"/full", Command::Full},        {"/norm", Command::Norm},
-        {"/altzuneu", Command::AltZuNeu}, {"exit", Command::None},       {"/", Command::None},
+        {"/exit", Command::Exit},         {"/EXIT", Command::Exit},    {"/Exit ", Command::None},
+        {"/ exit", Command::None},        {"/aus", Command::PowerOff}, {"/notiz", Command::Notes},
+        {"/Notizen", Command::Notes},     {"/edit", Command::Edit},    {"/backup", Command::Backup},
+        {"/update", Command::Update},     {"/full", Command::Full},    {"/norm", Command::Norm},
+        {"/altzuneu", Command::AltZuNeu}, {"exit", Command::None},     {"/", Command::None},
     };
     for (const auto& [text, command] : cases)
         EXPECT_EQ(parseCommand(QString::fromUtf8(text)), command) << text;
@@ -19,8 +19,10 @@ TEST(Commands, WholeTextWithAsciiCaseFolding) {
 
 TEST(HelpText, ServerLineOnlyWhileTheServerRuns) {
     const QString off = helpText(QString());
-    EXPECT_TRUE(off.startsWith(QStringLiteral("\r\nx3 ist 3 mal die Rezeptur\r\n\r\n: Zählt Zutaten im Rezept\r\n")));
-    EXPECT_TRUE(off.endsWith(QStringLiteral("Einer anderen Schicht eine Nachricht hinterlassen\r\n\r\n\r\n")));
+    EXPECT_TRUE(
+        off.startsWith(QStringLiteral("\r\nx3 ist 3 mal die Rezeptur\r\n\r\n: Zählt Zutaten im Rezept\r\n")));
+    EXPECT_TRUE(
+        off.endsWith(QStringLiteral("Einer anderen Schicht eine Nachricht hinterlassen\r\n\r\n\r\n")));
     EXPECT_FALSE(off.contains(QStringLiteral("Server")));
     EXPECT_TRUE(helpText(QStringLiteral(" 192.168.1.5:8080"))
                     .endsWith(QStringLiteral("\r\n\r\nServer läuft auf:\r\n 192.168.1.5:8080\r\n")));

@@ -1,5 +1,5 @@
-#include "view/RecentAmounts.h"
 #include "view/Scaling.h"
+#include "view/RecentAmounts.h"
 
 #include "recipes/RecipeFile.h"
 
@@ -20,7 +20,8 @@ std::vector<Rezeptur> ingredients(std::initializer_list<const char*> lines) {
 
 TEST(Scaling, WeightsTotalsAndPieceCounts) {
     const auto lines = ingredients({"Mehl#10000", "Teig", "Wasser#2500", ""});
-    const std::vector<RezeptEinwage> weighings = {{s("Brötchen"), 60, 2}, {s("Semmel"), 60, 0}, {s("Nichts"), 0, 0}};
+    const std::vector<RezeptEinwage> weighings = {
+        {s("Brötchen"), 60, 2}, {s("Semmel"), 60, 0}, {s("Nichts"), 0, 0}};
     const Scaled one = scale(lines, weighings, 1.5f, 1.0f);
     EXPECT_FLOAT_EQ(one.totalKg, 12.5f);
     EXPECT_EQ(one.weightCells, QStringList({s("10.000 kg"), QString(), s("2.500 kg"), QString()}));
@@ -39,16 +40,18 @@ TEST(Scaling, AmountForms) {
     };
     using K = AmountRequest::Kind;
     const Case cases[] = {
-        {"25", K::Scale, 2.0f},  {"x2", K::Scale, 2.0f},   {"X3", K::Scale, 3.0f},   {"15-5", K::Scale, 0.8f},
-        {"2:0,5", K::Scale, 0.2f}, {"2:0.5", K::Scale, 0.2f}, {":", K::CountRows, 1.0f}, {"12,5", K::Scale, 1.0f},
-        {"5-15", K::Nothing, 0},   {"9:1", K::Nothing, 0},     {"3:1", K::Nothing, 0},    {"2:0", K::Nothing, 0},
-        {"0:1", K::Nothing, 0},    {"", K::Scale, 0.0f},       {"abc", K::Scale, 0.0f},
+        {"25", K::Scale, 2.0f},    {"x2", K::Scale, 2.0f},    {"X3", K::Scale, 3.0f},
+        {"15-5", K::Scale, 0.8f},  {"2:0,5", K::Scale, 0.2f}, {"2:0.5", K::Scale, 0.2f},
+        {":", K::CountRows, 1.0f}, {"12,5", K::Scale, 1.0f},  {"5-15", K::Nothing, 0},
+        {"9:1", K::Nothing, 0},    {"3:1", K::Nothing, 0},    {"2:0", K::Nothing, 0},
+        {"0:1", K::Nothing, 0},    {"", K::Scale, 0.0f},      {"abc", K::Scale, 0.0f},
     };
     for (const Case& c : cases) {
         const AmountRequest request = parseAmount(s(c.typed), lines, 12.5f);
         EXPECT_EQ(request.kind, c.kind) << c.typed;
-        if (c.kind == K::Scale)
+        if (c.kind == K::Scale) {
             EXPECT_NEAR(request.factor, c.factor, 1e-6) << c.typed;
+        }
     }
     // A recipe without weight cannot be scaled by a kilogram figure.
     EXPECT_EQ(parseAmount(s("25"), lines, 0.0f).kind, K::Nothing);
@@ -57,9 +60,11 @@ TEST(Scaling, AmountForms) {
 
 TEST(Scaling, AmountFromPieces) {
     const std::vector<RezeptEinwage> weighings = {{s("Brötchen"), 60, 2}, {s("Zopf"), 500, 0}};
-    EXPECT_EQ(QString::asprintf("%.3f", amountFromPieces(weighings, {s("100"), QString()}, {s("60"), s("500")}, 1.5f)),
+    EXPECT_EQ(QString::asprintf(
+                  "%.3f", amountFromPieces(weighings, {s("100"), QString()}, {s("60"), s("500")}, 1.5f)),
               s("6.120"));
-    EXPECT_NEAR(amountFromPieces(weighings, {s("10"), s("2")}, {s("60"), s("500")}, 1.5f), 0.612f + 1.015f, 1e-5);
+    EXPECT_NEAR(amountFromPieces(weighings, {s("10"), s("2")}, {s("60"), s("500")}, 1.5f), 0.612f + 1.015f,
+                1e-5);
 }
 
 TEST(Notes, CalculatorReplacesLineTimesMultiplier) {

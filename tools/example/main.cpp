@@ -46,10 +46,13 @@ void bun(QPainter& p, QPointF c, double w, double h, QColor crust) {
 void pretzel(QPainter& p, QPointF c, double s) {
     QPainterPath path;
     path.moveTo(c + QPointF(-0.1 * s, 0.35 * s));
-    path.cubicTo(c + QPointF(-0.9 * s, 0.2 * s), c + QPointF(-0.8 * s, -0.6 * s), c + QPointF(-0.2 * s, -0.45 * s));
+    path.cubicTo(c + QPointF(-0.9 * s, 0.2 * s), c + QPointF(-0.8 * s, -0.6 * s),
+                 c + QPointF(-0.2 * s, -0.45 * s));
     path.cubicTo(c + QPointF(0.1 * s, -0.35 * s), c + QPointF(0.1 * s, 0.0), c + QPointF(0.0, 0.1 * s));
-    path.cubicTo(c + QPointF(-0.1 * s, 0.0), c + QPointF(-0.1 * s, -0.35 * s), c + QPointF(0.2 * s, -0.45 * s));
-    path.cubicTo(c + QPointF(0.8 * s, -0.6 * s), c + QPointF(0.9 * s, 0.2 * s), c + QPointF(0.1 * s, 0.35 * s));
+    path.cubicTo(c + QPointF(-0.1 * s, 0.0), c + QPointF(-0.1 * s, -0.35 * s),
+                 c + QPointF(0.2 * s, -0.45 * s));
+    path.cubicTo(c + QPointF(0.8 * s, -0.6 * s), c + QPointF(0.9 * s, 0.2 * s),
+                 c + QPointF(0.1 * s, 0.35 * s));
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(95, 50, 20), s * 0.16, Qt::SolidLine, Qt::RoundCap));
     p.drawPath(path);
@@ -58,7 +61,9 @@ void pretzel(QPainter& p, QPointF c, double s) {
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     for (int i = 0; i < 14; ++i)
-        p.drawEllipse(c + QPointF(-0.6 * s + (i * 37 % 100) / 100.0 * 1.2 * s, -0.45 * s + (i * 53 % 70) / 100.0 * s), 3, 3);
+        p.drawEllipse(
+            c + QPointF(-0.6 * s + (i * 37 % 100) / 100.0 * 1.2 * s, -0.45 * s + (i * 53 % 70) / 100.0 * s),
+            3, 3);
 }
 
 void loaf(QPainter& p, QPointF c, double w, double h) {
@@ -72,12 +77,14 @@ void loaf(QPainter& p, QPointF c, double w, double h) {
     p.drawPath(path);
     p.setPen(QPen(QColor(225, 215, 200), 3));
     for (int i = -2; i <= 2; ++i)
-        p.drawLine(c + QPointF(i * w * 0.15 - w * 0.05, -h * 0.3), c + QPointF(i * w * 0.15 + w * 0.05, h * 0.3));
+        p.drawLine(c + QPointF(i * w * 0.15 - w * 0.05, -h * 0.3),
+                   c + QPointF(i * w * 0.15 + w * 0.05, h * 0.3));
 }
 
 void braid(QPainter& p, QPointF c, double w) {
     for (int i = 0; i < 5; ++i)
-        bun(p, c + QPointF(-w * 0.4 + i * w * 0.2, (i % 2 ? -1 : 1) * w * 0.04), w * 0.26, w * 0.2, QColor(200, 130, 45));
+        bun(p, c + QPointF(-w * 0.4 + i * w * 0.2, (i % 2 ? -1 : 1) * w * 0.04), w * 0.26, w * 0.2,
+            QColor(200, 130, 45));
 }
 
 void tart(QPainter& p, QPointF c, double r) {
@@ -88,8 +95,10 @@ void tart(QPainter& p, QPointF c, double r) {
     p.drawEllipse(c, r * 0.85, r * 0.36);
     p.setPen(QPen(QColor(205, 140, 70), r * 0.07));
     for (int i = -3; i <= 3; ++i) {
-        p.drawLine(c + QPointF(i * r * 0.22 - r * 0.2, -r * 0.33), c + QPointF(i * r * 0.22 + r * 0.2, r * 0.33));
-        p.drawLine(c + QPointF(i * r * 0.22 + r * 0.2, -r * 0.33), c + QPointF(i * r * 0.22 - r * 0.2, r * 0.33));
+        p.drawLine(c + QPointF(i * r * 0.22 - r * 0.2, -r * 0.33),
+                   c + QPointF(i * r * 0.22 + r * 0.2, r * 0.33));
+        p.drawLine(c + QPointF(i * r * 0.22 + r * 0.2, -r * 0.33),
+                   c + QPointF(i * r * 0.22 - r * 0.2, r * 0.33));
     }
 }
 
@@ -117,7 +126,8 @@ QImage picture(const QString& recipe) {
         loaf(p, c, 420, 200);
     else if (recipe.contains(QStringLiteral("zopf"), Qt::CaseInsensitive))
         braid(p, c, 480);
-    else if (recipe.contains(QStringLiteral("Torte"), Qt::CaseInsensitive) || recipe.contains(QStringLiteral("Mürbe"), Qt::CaseInsensitive))
+    else if (recipe.contains(QStringLiteral("Torte"), Qt::CaseInsensitive) ||
+             recipe.contains(QStringLiteral("Mürbe"), Qt::CaseInsensitive))
         tart(p, c, 230);
     else if (recipe.contains(QStringLiteral("creme"), Qt::CaseInsensitive))
         cream(p, c, 200);
@@ -156,7 +166,8 @@ QString resetDemoUser(const QString& program, const QString& name) {
     std::vector<pwliste> list = users::readPasswordFile(program);
     std::erase_if(list, [&](const pwliste& entry) { return entry.userName == name; });
     list.push_back({users::hashPassword(password), name});
-    if (list.back().passwordKey.isEmpty() || !users::writePasswordFile(program + users::kPasswordFileName, list))
+    if (list.back().passwordKey.isEmpty() ||
+        !users::writePasswordFile(program + users::kPasswordFileName, list))
         return {};
     return password;
 }
@@ -193,13 +204,15 @@ bool layOut(const QString& examples, const QString& program) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString recipe = it.next();
-        picture(QFileInfo(recipe).completeBaseName()).save(recipe.chopped(4) + QStringLiteral(".jpg"), "JPG", 85);
+        picture(QFileInfo(recipe).completeBaseName())
+            .save(recipe.chopped(4) + QStringLiteral(".jpg"), "JPG", 85);
     }
     picture(QStringLiteral("Mehlora")).save(program + QStringLiteral("Logo.jpg"), "JPG", 85);
 
     SSaveIni prefs(program + prefs::kFileName);
     prefs.load();
-    prefs.setValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, QStringLiteral("Backstube"), false);
+    prefs.setValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key,
+                   QStringLiteral("Backstube"), false);
     prefs.setIntValue(prefs::kFontSize.section, prefs::kFontSize.key, 0, false);
     prefs.setIntValue(prefs::kFullScreen.section, prefs::kFullScreen.key, 0, false);
     prefs.setIntValue(prefs::kAutoStart.section, prefs::kAutoStart.key, 0, false);
