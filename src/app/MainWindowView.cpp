@@ -38,23 +38,20 @@ QString cellText(const QTableWidget* list, int row, int column) {
 QString weightCell(const Rezeptur& line) {
     return line.weightText.isEmpty() ? QString() : scaling::kgText(float(line.grams) / 1000.0f);
 }
+
+QStringList columnTexts(const QTableWidget* list, int column) {
+    QStringList cells;
+    for (int row = 0; row < list->rowCount(); ++row)
+        cells.append(cellText(list, row, column));
+    return cells;
+}
 } // namespace
 
 void CMehloraDlg::setAmountText(const QString& text) { m_amount->setText(text); }
 
-QStringList CMehloraDlg::pieceCells() const {
-    QStringList cells;
-    for (int row = 0; row < m_weighingList->rowCount(); ++row)
-        cells.append(cellText(m_weighingList, row, 2));
-    return cells;
-}
+QStringList CMehloraDlg::pieceCells() const { return columnTexts(m_weighingList, 2); }
 
-QStringList CMehloraDlg::unitCells() const {
-    QStringList cells;
-    for (int row = 0; row < m_weighingList->rowCount(); ++row)
-        cells.append(cellText(m_weighingList, row, 3));
-    return cells;
-}
+QStringList CMehloraDlg::unitCells() const { return columnTexts(m_weighingList, 3); }
 
 void CMehloraDlg::showRecipe(const QString& name) {
     m_status->clear();
@@ -260,9 +257,9 @@ void CMehloraDlg::leaveChooser() {
     }
     m_picture->clearToFace();
     const RezeptNamen& entry = m_catalogue.at(m_catalogue.findRecipe(name));
-    m_picturePath = entry.path.chopped(qMin<qsizetype>(4, entry.path.size())) + QStringLiteral(".jpg");
+    m_picturePath = recipefile::picturePath(entry.path);
     if (!QFile::exists(m_picturePath))
-        m_picturePath = m_programFolder + QStringLiteral("Logo.jpg");
+        m_picturePath = m_programFolder + recipefile::kFallbackPictureName;
     drawPicture();
 }
 

@@ -1,12 +1,13 @@
 #include "editor/EditorLists.h"
 
 #include "platform/Paths.h"
+#include "recipes/RecipeFile.h"
 
 EditorLists::EditorLists(const QString& programFolder, const QString& workspace)
     : m_recipeFolder(Catalogue::recipeFolder(programFolder, workspace)),
       m_baseFolder(paths::withTrailingSlash(m_recipeFolder + Catalogue::kBaseFolderName)),
       m_archiveFolder(paths::withTrailingSlash(m_recipeFolder + Catalogue::kArchiveFolderName)),
-      m_fallbackPicture(paths::join(programFolder, QStringLiteral("Logo.jpg"))) {}
+      m_fallbackPicture(paths::join(programFolder, recipefile::kFallbackPictureName)) {}
 
 void EditorLists::scan() {
     m_catalogue.build(m_recipeFolder);
@@ -44,6 +45,3 @@ std::vector<RezeptNamen> EditorLists::derivedEntries() const {
     return entries;
 }
 
-QString EditorLists::picturePath(const QString& recipePath) {
-    return recipePath.chopped(qMin<qsizetype>(4, recipePath.size())) + QStringLiteral(".jpg");
-}

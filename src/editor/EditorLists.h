@@ -38,8 +38,6 @@ public:
     // The recipes outside the base-recipe folder, in list order.
     std::vector<RezeptNamen> derivedEntries() const;
 
-    // A recipe's picture: its path less ".mlr", plus ".jpg".
-    static QString picturePath(const QString& recipePath);
 
 private:
     QString m_recipeFolder;

@@ -1,7 +1,6 @@
 #include "editor/RecipeArchive.h"
 
 #include "editor/BaseRecipes.h"
-#include "editor/EditorLists.h"
 #include "recipes/RecipeFile.h"
 
 #include <QDir>
@@ -44,10 +43,10 @@ Outcome archiveRecipe(const QString& recipePath, const QString& name, const QStr
         report += QStringLiteral("erstelle Archiv.\r\n") + archiveFolder;
         QDir().mkpath(archiveFolder);
     }
-    const QString picture = EditorLists::picturePath(recipePath);
+    const QString picture = recipefile::picturePath(recipePath);
     QString archivedPicture;
     if (QFile::exists(picture)) {
-        const QString target = numberedArchiveName(archiveFolder, name, QStringLiteral(".jpg"));
+        const QString target = numberedArchiveName(archiveFolder, name, recipefile::kPictureExtension);
         report += QStringLiteral("Verschiebe Bild\r\n") + target + QStringLiteral("\r\n");
         if (QFile::rename(picture, target))
             archivedPicture = target;

@@ -261,7 +261,7 @@ QString RezeptEingabe::chosenBase() const {
 
 QString RezeptEingabe::pictureTarget(const QString& name) const {
     return (chosenBase().isEmpty() ? m_lists.baseFolder() : m_lists.recipeFolder()) + name +
-           QStringLiteral(".jpg");
+           recipefile::kPictureExtension;
 }
 
 void RezeptEingabe::nameEdited(const QString& text) {
@@ -300,7 +300,7 @@ void RezeptEingabe::nameBoxLeft() {
     const int index = m_lists.lastEntry(m_nameBox->currentText());
     if (index == 0)
         return;
-    m_picturePath = EditorLists::picturePath(m_lists.at(index).path);
+    m_picturePath = recipefile::picturePath(m_lists.at(index).path);
     m_picture->clear();
     if (!QFile::exists(m_picturePath))
         m_picturePath = m_lists.fallbackPicture();
@@ -519,6 +519,6 @@ void RezeptEingabe::share() {
         return;
     }
     const int index = m_lists.lastEntry(m_nameBox->currentText());
-    const QString picture = index == 0 ? QString() : EditorLists::picturePath(m_lists.at(index).path);
+    const QString picture = index == 0 ? QString() : recipefile::picturePath(m_lists.at(index).path);
     Prompter::current().openDialog(QStringLiteral("FTPupload"), [&] { return m_share(*this, picture); });
 }

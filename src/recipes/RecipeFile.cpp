@@ -168,6 +168,10 @@ void applyBaseRecipe(std::vector<Rezeptur>& derived, const RecipeFileData& base)
     }
 }
 
+QString picturePath(const QString& recipePath) {
+    return recipePath.chopped(qMin(kExtension.size(), recipePath.size())) + kPictureExtension;
+}
+
 QByteArray recipeBytes(const RecipeTexts& texts, const QDateTime& savedAt) {
     QString text;
     text += kMagic + u'\n';

@@ -12,6 +12,9 @@ namespace recipefile {
 
 inline const QString kMagic = QStringLiteral("MLR");
 inline const QString kExtension = QStringLiteral(".mlr");
+inline const QString kPictureExtension = QStringLiteral(".jpg");
+// Shown, from the program folder, for a recipe without a picture of its own.
+inline const QString kFallbackPictureName = QStringLiteral("Logo.jpg");
 inline const QString kWeighingTag = QStringLiteral("#Einwage#");
 inline const QString kIngredientTag = QStringLiteral("#Rezept#");
 inline const QString kToleranceTag = QStringLiteral("#Toleranz#");
@@ -19,6 +22,9 @@ inline const QString kNotesTag = QStringLiteral("#Notiz#");
 inline const QString kNotesEndTag = QStringLiteral("#Notiz ende#");
 inline const QString kSavedTag = QStringLiteral("Angelegt#");
 inline const QString kStampFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss");
+
+// A recipe's picture: its path less ".mlr", plus ".jpg".
+QString picturePath(const QString& recipePath);
 
 // Longest line the reader takes in one piece; longer lines continue as the next line.
 constexpr qsizetype kMaxLineBytes = 1023;
