@@ -31,6 +31,15 @@ constexpr QSize kDesignUnits(695, 488);
 const QColor kStartLamp(0, 76, 153);
 constexpr int kNotesIconSize = 64;
 
+// The bold Arial of the full-screen mode and of the size rule, growing with the window's height.
+QFont largeFont(int offset, int windowHeight) {
+    QFont font(QStringLiteral("Arial"));
+    font.setWeight(QFont::DemiBold);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setPixelSize(qMax(1, offset + windowHeight / 80 + 14));
+    return font;
+}
+
 QString versionText() {
     return QString::asprintf("Version: %d.%d.%d.%d\n", MEHLORA_VERSION_MAJOR, MEHLORA_VERSION_MINOR,
                              MEHLORA_VERSION_PATCH, MEHLORA_VERSION_TWEAK);
@@ -240,11 +249,7 @@ void CMehloraDlg::startOrStopSensorServer() {
 
 void CMehloraDlg::setupDisplayMode() {
     if (m_fullScreen) {
-        QFont font(QStringLiteral("Arial"));
-        font.setWeight(QFont::DemiBold);
-        font.setStyleStrategy(QFont::PreferAntialias);
-        font.setPixelSize(qMax(1, m_fontOffset + height() / 80 + 14));
-        m_font = font;
+        m_font = largeFont(m_fontOffset, height());
         if (InstanceLock::acquireOrFindTaken()) {
             // A second start, or this window initialising again: leave the controls as they are.
             enterAction();
@@ -267,6 +272,7 @@ void CMehloraDlg::setupDisplayMode() {
     }
     setWindowIcon(IconSet::programIcon());
     applyFont(m_font);
+    setListFonts();
 
     m_weighingList->clear();
     m_weighingList->setRowCount(0);
@@ -297,7 +303,7 @@ void CMehloraDlg::applyFont(const QFont& font) {
         w->setFont(font);
 }
 
-void CMehloraDlg::setColumnWidths() {
+void CMehloraDlg::setListFonts() {
     for (QTableWidget* list : {m_weighingList, m_ingredientList}) {
         list->verticalHeader()->setDefaultSectionSize(QFontMetrics(list->font()).height() + 8);
         // Headers a size smaller, so that the captions of the narrow figure columns fit.
@@ -306,6 +312,9 @@ void CMehloraDlg::setColumnWidths() {
             header.setPixelSize(qMax(1, header.pixelSize() * 3 / 4));
         list->horizontalHeader()->setFont(header);
     }
+}
+
+void CMehloraDlg::setColumnWidths() {
     const int weighing = m_weighingList->viewport()->width();
     int widths[] = {weighing * 15 / 100, weighing * 55 / 100, weighing * 15 / 100, weighing * 15 / 100};
     // A narrow figure column borrows from "Artikel" rather than cutting a piece count or its caption off.
@@ -340,15 +349,12 @@ void CMehloraDlg::setColumnWidths() {
 void CMehloraDlg::applySizeRule() {
     if (!m_controlsReady)
         return;
-    QFont font(QStringLiteral("Arial"));
-    font.setWeight(QFont::DemiBold);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    font.setPixelSize(qMax(1, m_fontOffset + height() / 80 + 14));
-    m_font = font;
+    m_font = largeFont(m_fontOffset, height());
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_amountLabel, m_chooser, m_weighingList, m_ingredientList, m_notes,
                                          m_amount, m_pieceEditor, m_total})
-        w->setFont(font);
+        w->setFont(m_font);
+    setListFonts();
     setColumnWidths();
 }
 

@@ -104,6 +104,8 @@ private:
     void placeControls();
     void applySizeRule();
     void applyFont(const QFont& font);
+    // Row height and header font of both lists, after a font change.
+    void setListFonts();
     void setColumnWidths();
     void startOrStopSensorServer();
     void setupDisplayMode();
@@ -118,6 +120,8 @@ private:
     void chooserTextEdited(const QString& text);
     void chooserLeft();
     bool runCommand(const QString& text);
+    // After a command changed files or settings: initialise again and apply the size rule.
+    void reinitialise();
     void workspaceChosen(int index);
     void refillChooserKeepingText(const QStringList& names, const QString& text);
     void hideSplash();

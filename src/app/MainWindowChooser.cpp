@@ -59,11 +59,7 @@ void CMehloraDlg::buildCatalogue() {
 void CMehloraDlg::fillChooser() { fillChooser(sortedForChooser(m_catalogue.names())); }
 
 void CMehloraDlg::fillChooser(const QStringList& sortedNames) {
-    m_filling = true;
-    m_chooserNames->setStringList(sortedNames);
-    m_chooser->setCurrentIndex(-1);
-    m_chooser->setEditText(QString());
-    m_filling = false;
+    refillChooserKeepingText(sortedNames, QString());
     setWindowTitle(Catalogue::title(m_catalogue.recipeCount(), m_workspace));
 }
 
@@ -110,6 +106,11 @@ void CMehloraDlg::chooserLeft() {
     leaveChooser();
 }
 
+void CMehloraDlg::reinitialise() {
+    initialise();
+    applySizeRule();
+}
+
 bool CMehloraDlg::runCommand(const QString& text) {
     const Command command = parseCommand(text);
     auto clearText = [this] {
@@ -125,8 +126,7 @@ bool CMehloraDlg::runCommand(const QString& text) {
         if (m_hooks.migrateOldFolders)
             m_hooks.migrateOldFolders(this);
         m_chooser->setFocus();
-        initialise();
-        applySizeRule();
+        reinitialise();
         return true;
     case Command::Notes:
         clearText();
@@ -137,22 +137,18 @@ bool CMehloraDlg::runCommand(const QString& text) {
             m_notesIcon->setVisible(m_hooks.notesExist());
         return true;
     case Command::Edit:
-        if (m_hooks.edit && m_hooks.edit(this, m_workspace)) {
-            initialise();
-            applySizeRule();
-        }
+        if (m_hooks.edit && m_hooks.edit(this, m_workspace))
+            reinitialise();
         return true;
     case Command::Backup:
         clearText();
         if (m_hooks.backup)
             m_hooks.backup(this, m_workspace);
-        initialise();
-        applySizeRule();
+        reinitialise();
         return true;
     case Command::Update:
         clearText();
-        initialise();
-        applySizeRule();
+        reinitialise();
         return true;
     case Command::Full:
         showMaximized();
