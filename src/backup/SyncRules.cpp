@@ -1,5 +1,6 @@
 #include "backup/SyncRules.h"
 
+#include "platform/LineReader.h"
 #include "platform/Numbers.h"
 #include "recipes/RecipeFile.h"
 
@@ -57,50 +58,20 @@ QString displayTime(const QString& stamp) {
 
 bool inArchive(const QString& folder) { return folder.contains(QLatin1String("/ARCHIV/")); }
 
-namespace {
-
-// Lines as a text-mode reader of 1023 bytes sees them: a longer line ends the file there.
-class TextLines {
-public:
-    explicit TextLines(QByteArray bytes) : m_bytes(std::move(bytes)) {}
-    bool next(QByteArray& line) {
-        if (m_at >= m_bytes.size())
-            return false;
-        qsizetype end = m_bytes.indexOf('\n', m_at);
-        const bool ended = end >= 0;
-        if (!ended)
-            end = m_bytes.size();
-        line = m_bytes.mid(m_at, end - m_at);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        // The line with its line end must fit the 1023-byte buffer.
-        if (line.size() + (ended ? 1 : 0) > 1023) {
-            m_at = m_bytes.size();
-            return false;
-        }
-        m_at = end + 1;
-        return true;
-    }
-
-private:
-    QByteArray m_bytes;
-    qsizetype m_at = 0;
-};
-
-} // namespace
-
 bool sameContent(const QString& first, const QString& second) {
-    if ((first.endsWith(QLatin1String(".jpg")) && second.endsWith(QLatin1String(".mlr"))) ||
-        (first.endsWith(QLatin1String(".mlr")) && second.endsWith(QLatin1String(".jpg"))))
+    if ((isPicture(first) && isRecipe(second)) || (isRecipe(first) && isPicture(second)))
         return false;
     QFile a(first);
     QFile b(second);
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
         return false;
-    TextLines left(a.readAll());
-    TextLines right(b.readAll());
-    QByteArray lineA;
-    QByteArray lineB;
+    // Lines as the 1023-byte line buffer read them: a longer line ends the file there.
+    const QByteArray bytesA = a.readAll();
+    const QByteArray bytesB = b.readAll();
+    textlines::LineReader left(bytesA, textlines::LineReader::LongLines::End);
+    textlines::LineReader right(bytesB, textlines::LineReader::LongLines::End);
+    QString lineA;
+    QString lineB;
     for (int skip = 0; skip < 2; ++skip) {
         left.next(lineA);
         right.next(lineB);

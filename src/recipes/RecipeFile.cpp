@@ -9,30 +9,6 @@
 
 namespace recipefile {
 
-bool LineReader::next(QString& line) {
-    if (atEnd())
-        return false;
-    const qsizetype start = m_pos;
-    const qsizetype newline = m_bytes.indexOf('\n', start);
-    qsizetype end = newline < 0 ? m_bytes.size() : newline;
-    qsizetype contentEnd = end;
-    if (contentEnd > start && m_bytes[contentEnd - 1] == '\r' && newline >= 0)
-        --contentEnd;
-    if (contentEnd - start > kMaxLineBytes) {
-        contentEnd = start + kMaxLineBytes;
-        m_pos = contentEnd;
-    } else {
-        m_pos = newline < 0 ? m_bytes.size() : newline + 1;
-    }
-    QByteArrayView bytes(m_bytes.constData() + start, contentEnd - start);
-    // A NUL ends the text as it did in the C string buffer.
-    const qsizetype nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes = bytes.first(nul);
-    line = cp1252::decode(bytes);
-    return true;
-}
-
 namespace {
 
 bool readFile(const QString& path, QByteArray& bytes, qint64 maxBytes = -1) {

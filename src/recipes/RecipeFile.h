@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/LineReader.h"
 #include "recipes/RecipeRecords.h"
 
 #include <QByteArray>
@@ -26,8 +27,9 @@ inline const QString kStampFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss");
 // A recipe's picture: its path less ".mlr", plus ".jpg".
 QString picturePath(const QString& recipePath);
 
-// Longest line the reader takes in one piece; longer lines continue as the next line.
-constexpr qsizetype kMaxLineBytes = 1023;
+// The reader takes lines of at most kMaxLineBytes in one piece; longer lines continue as the next line.
+using textlines::kMaxLineBytes;
+using textlines::LineReader;
 
 struct ReadResult {
     enum class Status { Ok, CannotOpen, NotRecipe };
@@ -64,17 +66,5 @@ inline const QString kFileOpenError = QStringLiteral("FILE_OPEN_ERROR");
 inline const QString kNotRecipeError = QStringLiteral("MLR_ERROR");
 // The 14-digit save stamp (yyyyMMddHHmmss), or one of the two error texts.
 QString readSaveStamp(const QString& path);
-
-// Splits file bytes into decoded lines the way the fixed 1024-byte line buffer did.
-class LineReader {
-public:
-    explicit LineReader(const QByteArray& bytes) : m_bytes(bytes) {}
-    bool next(QString& line);
-    bool atEnd() const { return m_pos >= m_bytes.size(); }
-
-private:
-    const QByteArray& m_bytes;
-    qsizetype m_pos = 0;
-};
 
 } // namespace recipefile

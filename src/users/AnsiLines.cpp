@@ -1,6 +1,7 @@
 #include "users/AnsiLines.h"
 
 #include "platform/Cp1252.h"
+#include "platform/LineReader.h"
 
 #include <QFile>
 
@@ -16,20 +17,11 @@ Lines read(const QString& path) {
 Lines parse(const QByteArray& bytes) {
     Lines result;
     result.opened = true;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        const qsizetype newline = bytes.indexOf('\n', pos);
-        const qsizetype end = newline < 0 ? bytes.size() : newline;
-        qsizetype contentEnd = end;
-        if (newline >= 0 && contentEnd > pos && bytes[contentEnd - 1] == '\r')
-            --contentEnd;
-        if (contentEnd - pos > kMaxLineBytes) {
-            result.complete = false;
-            break;
-        }
-        result.lines.append(cp1252::decode(QByteArrayView(bytes).sliced(pos, contentEnd - pos)));
-        pos = end + 1;
-    }
+    textlines::LineReader reader(bytes, textlines::LineReader::LongLines::End);
+    QString line;
+    while (reader.next(line))
+        result.lines.append(line);
+    result.complete = !reader.endedAtLongLine();
     return result;
 }
 

@@ -6,16 +6,15 @@
 // read the way a 1024-byte line buffer read them.
 namespace ansilines {
 
-constexpr qsizetype kMaxLineBytes = 1023;
-
 struct Lines {
     bool opened = false;
-    // False when a line longer than kMaxLineBytes ended the reading; lines before it are kept.
+    // False when a line longer than 1023 bytes ended the reading; lines before it are kept.
     bool complete = true;
     QStringList lines;
 };
 
-// LF ends a line and a CR before it is dropped; a last line without line end counts.
+// LF ends a line and a CR before it is dropped; a last line without line end counts; a NUL ends
+// the text of its line.
 Lines read(const QString& path);
 Lines parse(const QByteArray& bytes);
 
