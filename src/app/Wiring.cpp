@@ -29,7 +29,7 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
     steps.openSettings = [&] {
         SettingsFields fields{folder,
                               prefs.workspace,
-                              users::backupFolderOf(folder, prefs.workspace),
+                              QString(), // the dialog reads it from "gruppe.ini" itself
                               login.userName,
                               QString::number(prefs.fontSize),
                               prefs.fullScreen,

@@ -27,7 +27,6 @@ void CSplashScreenEx::create(QWidget* owner, const QPixmap& bitmap, const QColor
     const QRegion shape =
         transparent.isValid() && !bitmap.isNull() ? shapeOf(bitmap.toImage(), transparent) : QRegion();
     create(owner, bitmap, shape, styles, displayMs);
-    m_transparent = transparent;
 }
 
 void CSplashScreenEx::create(QWidget* owner, const QPixmap& bitmap, const QRegion& shape, Styles styles,

@@ -61,7 +61,6 @@ private:
     void fade(double from, double to, int ms, bool hideAtEnd);
 
     QPixmap m_bitmap;
-    QColor m_transparent;
     Styles m_styles;
     int m_displayMs = 0;
     QString m_text;

@@ -59,6 +59,7 @@ void SStatusPic::setIconSlot(int slot) { setIcon(IconSet::image(slot)); }
 
 void SStatusPic::setOverlayIcon(const QImage& overlay) {
     m_overlay = overlay;
+    m_scaledOverlay = QImage();
     update();
 }
 
@@ -145,7 +146,10 @@ void SStatusPic::paintEvent(QPaintEvent*) {
     if (!m_overlay.isNull()) {
         const int side = (int(s) & ~1) + 4;
         const QRectF box = square(side);
-        p.drawImage(box, IconSet::scaled(m_overlay, box.size().toSize()));
+        // The bezel never changes while the lamp animates: scaled once per size.
+        if (m_scaledOverlay.size() != box.size().toSize())
+            m_scaledOverlay = IconSet::scaled(m_overlay, box.size().toSize());
+        p.drawImage(box, m_scaledOverlay);
     }
 
     if (!m_caption.isEmpty()) {

@@ -27,6 +27,8 @@ QString quoteArgument(const QString& text) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
             quoted += u'\\';
         quoted += c;
+        if (c == u'%') // a field code otherwise
+            quoted += u'%';
     }
     return u'"' + quoted + u'"';
 }

@@ -26,6 +26,5 @@ QString rootOf(const QString& path, const QStringList& roots) {
     return best;
 }
 
-QString rootOf(const QString& path) { return rootOf(path, mountRoots()); }
 
 } // namespace volumes

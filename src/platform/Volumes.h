@@ -8,5 +8,4 @@ namespace volumes {
 QStringList mountRoots();
 // The root of the volume that holds `path`: the longest of `roots` that contains it, ending in "/".
 QString rootOf(const QString& path, const QStringList& roots);
-QString rootOf(const QString& path);
 } // namespace volumes

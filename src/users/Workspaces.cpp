@@ -12,8 +12,6 @@
 namespace users {
 
 namespace {
-constexpr qsizetype kNameLabelLength = 7;    // "Gruppe#"
-constexpr qsizetype kBackupLabelLength = 11; // "Backuppfad#"
 const QString kNameLabel = QStringLiteral("Gruppe#");
 const QString kBackupLabel = QStringLiteral("Backuppfad#");
 
@@ -32,9 +30,9 @@ std::vector<gruppe> readWorkspaceFile(const QString& programFolder) {
     std::vector<gruppe> list;
     for (qsizetype i = 0; i < file.lines.size(); i += 2) {
         gruppe entry;
-        entry.workspaceName = file.lines[i].mid(kNameLabelLength);
+        entry.workspaceName = file.lines[i].mid(kNameLabel.size());
         if (i + 1 < file.lines.size())
-            entry.backupFolder = file.lines[i + 1].mid(kBackupLabelLength);
+            entry.backupFolder = file.lines[i + 1].mid(kBackupLabel.size());
         list.push_back(entry);
     }
     return list;

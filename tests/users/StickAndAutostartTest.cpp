@@ -68,4 +68,7 @@ TEST(AutostartEntry, QuotesCharactersTheExecLineWouldTakeApart) {
     const QString text = QString::fromUtf8(autostart::entryBytes(s("/opt/a\"b$c\\d")));
     EXPECT_TRUE(text.contains(s("Exec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/mehlora\"\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(s("Path=/opt/a\"b$c\\\\d/\n")));
+    // A percent sign would start a field code.
+    const QString percent = QString::fromUtf8(autostart::entryBytes(s("/opt/100%")));
+    EXPECT_TRUE(percent.contains(s("Exec=\"/opt/100%%/mehlora\"\n"))) << percent.toStdString();
 }
