@@ -1,6 +1,6 @@
 #include "editor/RecipeArchive.h"
 
-#include "editor/BaseRecipes.h"
+#include "platform/AtomicFile.h"
 #include "recipes/RecipeFile.h"
 
 #include <QDir>
@@ -20,19 +20,6 @@ const QString kMovedText =
     QStringLiteral("\r\nRezept wurde verschoben\r\nwenn du es nur unter anderen Namen\r\n"
                    "speichern wolltest dann hast du jetzt die chance\r\n"
                    "Wenn ein Bild dazu gehört hat liegt dies allerdings jetzt im Archiv");
-
-// The archive copy goes through the recipe grammar: same sections, new line 2.
-bool writeArchiveCopy(const RecipeFileData& data, const QString& target, const QString& user,
-                      const QDateTime& now) {
-    recipefile::RecipeTexts texts;
-    texts.savedBy = user;
-    texts.baseRecipe = data.baseRecipe;
-    texts.weighingText = baserecipes::linesText(data.weighingLines);
-    texts.ingredientText = baserecipes::linesText(data.ingredientLines);
-    texts.toleranceText = data.toleranceText;
-    texts.notesText = baserecipes::linesText(data.notesLines);
-    return recipefile::writeRecipeFile(target, texts, now);
-}
 } // namespace
 
 Outcome archiveRecipe(const QString& recipePath, const QString& name, const QString& archiveFolder,
@@ -64,14 +51,16 @@ Outcome archiveRecipe(const QString& recipePath, const QString& name, const QStr
     }
     const QString target = numberedArchiveName(archiveFolder, name, recipefile::kExtension);
     report += QStringLiteral("Verschiebe Rezept\r\n") + target;
-    const auto recipe = recipefile::readRecipeFile(recipePath);
-    if (recipe.status == recipefile::ReadResult::Status::NotRecipe) {
+    QFile file(recipePath);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    if (opened && recipefile::readRecipe(bytes).status == recipefile::ReadResult::Status::NotRecipe) {
         pictureBack();
         outcome.status = Outcome::Status::NotRecipe;
         return outcome;
     }
-    if (recipe.status != recipefile::ReadResult::Status::Ok ||
-        !writeArchiveCopy(recipe.data, target, user, now)) {
+    // The archive copy: a new line 2 naming who deleted it and when, every other line unchanged.
+    if (!opened || !atomicfile::write(target, recipefile::withSaveLine(bytes, user, now))) {
         pictureBack();
         outcome.status = Outcome::Status::NotArchived;
         outcome.info =

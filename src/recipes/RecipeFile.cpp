@@ -148,10 +148,22 @@ QString picturePath(const QString& recipePath) {
     return recipePath.chopped(qMin(kExtension.size(), recipePath.size())) + kPictureExtension;
 }
 
+QString saveLine(const QString& savedBy, const QDateTime& savedAt) {
+    return kSavedTag + savedBy + u'#' + savedAt.toString(kStampFormat);
+}
+
+QByteArray withSaveLine(const QByteArray& bytes, const QString& savedBy, const QDateTime& savedAt) {
+    const qsizetype first = bytes.indexOf('\n');
+    const qsizetype second = first < 0 ? -1 : bytes.indexOf('\n', first + 1);
+    const QByteArray head = first < 0 ? bytes : bytes.left(first + 1);
+    const QByteArray rest = second < 0 ? QByteArray() : bytes.mid(second + 1);
+    return head + (first < 0 ? "\r\n" : "") + cp1252::encode(saveLine(savedBy, savedAt)) + "\r\n" + rest;
+}
+
 QByteArray recipeBytes(const RecipeTexts& texts, const QDateTime& savedAt) {
     QString text;
     text += kMagic + u'\n';
-    text += kSavedTag + texts.savedBy + u'#' + savedAt.toString(kStampFormat) + u'\n';
+    text += saveLine(texts.savedBy, savedAt) + u'\n';
     text += texts.baseRecipe + u'\n';
     text += kWeighingTag + u'\n';
     text += block(texts.weighingText);

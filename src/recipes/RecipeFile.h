@@ -59,6 +59,10 @@ struct RecipeTexts {
     QString notesText;
 };
 QByteArray recipeBytes(const RecipeTexts& texts, const QDateTime& savedAt);
+// Line 2 of a written recipe: who saved it and when.
+QString saveLine(const QString& savedBy, const QDateTime& savedAt);
+// The file's bytes with a new line 2; line 1 and lines 3 onward stay byte for byte.
+QByteArray withSaveLine(const QByteArray& bytes, const QString& savedBy, const QDateTime& savedAt);
 // Written atomically; false when the file cannot be created.
 bool writeRecipeFile(const QString& path, const RecipeTexts& texts, const QDateTime& savedAt);
 

@@ -61,6 +61,14 @@ TEST_F(ArchiveTest, MovesPictureAndRecipeWithANewLine2) {
     EXPECT_EQ(ws.read(s("ARCHIV/Brot.mlr")), QByteArray("alt"));
 }
 
+TEST_F(ArchiveTest, TheArchiveCopyKeepsEveryLineAfterLine2ByteForByte) {
+    // LF line ends, a line the recipe reader would split, and text after the notes' end tag.
+    const QByteArray rest = "Teig\n#Einwage#\n" + QByteArray(1100, 'x') + "\n#Notiz ende#\nnachgetragen";
+    ws.put(s("Brot.mlr"), "MLR\nAngelegt#Anna#2020.01.01 00:00:00\n" + rest);
+    EXPECT_EQ(archiveBrot().status, Outcome::Status::Moved);
+    EXPECT_EQ(ws.read(s("ARCHIV/Brot.mlr")), "MLR\nAngelegt#Bernd#2024.03.07 05:04:09\r\n" + rest);
+}
+
 TEST_F(ArchiveTest, CreatesTheArchiveAndReportsIt) {
     ws.put(s("Brot.mlr"), Mlr().bytes());
     const Outcome outcome = archiveBrot();
