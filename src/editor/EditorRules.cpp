@@ -90,9 +90,6 @@ bool askOverwrite(const QString& what, const QString& name) {
         what + name + QStringLiteral(" gibt es schon willst du\r\nes wirklich überspielen"),
         texts::kOverwriteCaption);
 }
-
-// The picture of a file path: the path less its extension, plus "jpg".
-QString pictureOf(const QString& path) { return path.chopped(3) + QStringLiteral("jpg"); }
 } // namespace
 
 bool saveDerivedRecipe(const SaveContext& context, const QString& target, const QString& name,
@@ -133,7 +130,7 @@ bool saveBaseRecipe(const SaveContext& context, const QString& target, const QSt
             return false;
         }
         // rename() never replaces a picture that is already there.
-        QFile::rename(pictureOf(derived), pictureOf(target));
+        QFile::rename(recipefile::picturePath(derived), recipefile::picturePath(target));
     }
     return write(context, target, QString(), context.ingredientText);
 }

@@ -40,8 +40,6 @@ inline const QString kNotDeleted = QStringLiteral("konnte nicht gelöscht werden
 inline const QString kArchiveHint =
     QStringLiteral("Ich lösche nix wirklich\r\ngelöschte Rezepte werden ins\r\nArchiv verschoben\r\n");
 inline const QString kNoSuchRecipe = QStringLiteral("Ich find kein Rezept das so heißt");
-inline const QString kBaseDependants =
-    QStringLiteral("Rezept ist ein Grund Rezept betroffen\r\nwären diese Rezepte\r\n");
 inline const QString kOverwriteCaption = QStringLiteral("Überspielen");
 inline const QString kMakeBaseCaption = QStringLiteral("Zu GrundRezept machen");
 inline const QString kNotesHelp = QStringLiteral(

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -190,9 +191,8 @@ void RezeptEingabe::setInfo(const QString& text) {
 }
 
 void RezeptEingabe::setBoxText(QPlainTextEdit* box, const QString& text) {
-    const bool filling = std::exchange(m_filling, true);
+    const QScopedValueRollback<bool> filling(m_filling, true);
     box->setPlainText(displayText(text));
-    m_filling = filling;
 }
 
 bool RezeptEingabe::eventFilter(QObject* watched, QEvent* event) {
@@ -222,29 +222,29 @@ bool RezeptEingabe::eventFilter(QObject* watched, QEvent* event) {
 
 void RezeptEingabe::scan() {
     m_lists.scan();
+    // Sorted once per scan: refilling after a cleared name box or a load reuses them.
+    m_sortedNames = sortedForChooser(m_lists.names());
+    m_sortedBaseNames = sortedForChooser(m_lists.baseNames());
     refillNames();
-    fillBaseBox(sortedForChooser(m_lists.baseNames()), QString());
-    const bool filling = std::exchange(m_filling, true);
+    fillBaseBox(m_sortedBaseNames, QString());
+    const QScopedValueRollback<bool> filling(m_filling, true);
     m_baseBox->setCurrentIndex(-1);
-    m_filling = filling;
 }
 
 void RezeptEingabe::refillNames() {
-    const bool filling = std::exchange(m_filling, true);
+    const QScopedValueRollback<bool> filling(m_filling, true);
     m_nameBox->clear();
-    m_nameBox->addItems(sortedForChooser(m_lists.names()));
+    m_nameBox->addItems(m_sortedNames);
     m_nameBox->setCurrentIndex(-1);
     m_nameBox->setEditText(QString());
-    m_filling = filling;
     setWindowTitle(texts::title(m_lists.recipeCount()));
 }
 
 void RezeptEingabe::fillBaseBox(const QStringList& names, const QString& selected) {
-    const bool filling = std::exchange(m_filling, true);
+    const QScopedValueRollback<bool> filling(m_filling, true);
     m_baseBox->clear();
     m_baseBox->addItems(names);
     m_baseBox->setCurrentIndex(int(names.indexOf(selected)));
-    m_filling = filling;
 }
 
 std::optional<QString> RezeptEingabe::selectedName() const {
@@ -273,13 +273,12 @@ void RezeptEingabe::nameEdited(const QString& text) {
         return;
     }
     const QStringList shown = m_lists.filter(text);
-    const bool filling = std::exchange(m_filling, true);
+    const QScopedValueRollback<bool> filling(m_filling, true);
     m_nameBox->clear();
     m_nameBox->addItems(sortedForChooser(shown));
     m_nameBox->setCurrentIndex(-1);
     m_nameBox->setEditText(text);
     m_nameBox->lineEdit()->setCursorPosition(int(text.size()));
-    m_filling = filling;
     setWindowTitle(texts::filteredTitle(m_lists.recipeCount(), m_nameBox->count()));
 }
 
@@ -319,14 +318,15 @@ int RezeptEingabe::loadIntoEditor(int index) {
     m_created->setText(displayText(m_createdText));
     m_loadedBase = loaded.baseRecipe;
     if (m_loadedBase.isEmpty())
-        fillBaseBox(sortedForChooser(m_lists.baseNames()), QString());
+        fillBaseBox(m_sortedBaseNames, QString());
     else
         fillBaseBox({QString(), m_loadedBase}, m_loadedBase);
     setBoxText(m_weighingBox, loaded.weighingText);
     setBoxText(m_ingredientBox, loaded.ingredientText);
-    const bool filling = std::exchange(m_filling, true);
-    m_tolerance->setText(loaded.toleranceText);
-    m_filling = filling;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_tolerance->setText(loaded.toleranceText);
+    }
     setBoxText(m_notesBox, loaded.notesText);
     if (!loaded.warning.isEmpty())
         setInfo(loaded.warning);
@@ -404,9 +404,10 @@ void RezeptEingabe::save() {
     setInfo(texts::kSaved);
     setChanged(false);
     scan();
-    const bool filling = std::exchange(m_filling, true);
-    m_nameBox->setCurrentIndex(m_nameBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    m_filling = filling;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_nameBox->setCurrentIndex(m_nameBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
     // The file just written, not a base recipe that happens to share its name.
     if (derived && loadIntoEditor(m_lists.lastEntry(name)) != editorrules::LoadedRecipe::Loaded)
         Prompter::current().message(texts::kLoadFailed);
@@ -482,10 +483,9 @@ void RezeptEingabe::archiveRecipe() {
         return;
     // The text boxes keep the recipe, so that saving under a new name completes a rename.
     scan();
-    const bool filling = std::exchange(m_filling, true);
+    const QScopedValueRollback<bool> filling(m_filling, true);
     const int row = m_baseBox->findText(m_loadedBase, Qt::MatchExactly | Qt::MatchCaseSensitive);
     m_baseBox->setCurrentIndex(row >= 0 ? row : m_baseBox->findText(QString()));
-    m_filling = filling;
 }
 
 void RezeptEingabe::notesLeft() {
