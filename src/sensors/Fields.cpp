@@ -44,4 +44,11 @@ QString trimBlanks(const QString& text) {
     return text.mid(start, end - start);
 }
 
+QString readingStamp(const QDateTime& at) {
+    const QDate date = at.date();
+    const QTime time = at.time();
+    return QString::asprintf("%02d.%02d.%04d %02d:%02d", date.day(), date.month(), date.year(), time.hour(),
+                             time.minute());
+}
+
 } // namespace sensors

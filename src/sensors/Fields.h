@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 namespace sensors {
@@ -8,6 +9,9 @@ QString field(const QString& text, int n, QChar separator = u'#');
 
 // 1000 × major + minor of a "major.minor" text, both read like atoi; without "." 1000 × the whole.
 int versionNumber(const QString& text);
+
+// "dd.MM.yyyy hh:mm" of a reading; its first ten characters are the day the daily check compares.
+QString readingStamp(const QDateTime& at);
 
 // Removes surrounding blanks, tabs, CR and LF, and nothing else.
 QString trimBlanks(const QString& text);

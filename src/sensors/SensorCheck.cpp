@@ -15,8 +15,7 @@ bool checkSensorsReported(const SSaveIni& prefs, const DailyCheckSteps& steps) {
     const QDateTime now = Clock::current().now();
     if (now.time().hour() < 5)
         return false;
-    const QDate date = now.date();
-    const QString today = QString::asprintf("%02d.%02d.%04d", date.day(), date.month(), date.year());
+    const QString today = readingStamp(now).left(10);
     const QString lastKey = kHistorySuffix + kLastSuffix;
 
     // The key list is taken first: readings that arrive while a warning is open add keys.

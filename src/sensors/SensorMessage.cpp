@@ -87,11 +87,7 @@ QString SensorReadings::processSensorMessage(const QString& text) {
     }
 
     const float value = static_cast<float>(numbers::readDecimal(field(text, 4)));
-    const QDateTime now = Clock::current().now();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    const QString stamp = QString::asprintf("%02d.%02d.%04d %02d:%02d", date.day(), date.month(), date.year(),
-                                            time.hour(), time.minute());
+    const QString stamp = readingStamp(Clock::current().now());
     const QString today = stamp.left(10);
 
     // Held for the whole reading: questions below run nested event loops.
@@ -134,7 +130,7 @@ std::optional<QString> SensorReadings::reasonFor(const QString& device, bool upp
         QStringLiteral("\r\n\nMöchten Sie einen Grund angeben?\r\n") +
         (upper ? QStringLiteral("Maximal Wert Überschritten") : QStringLiteral("Minimal Wert Überschritten"));
     Prompter& prompter = Prompter::current();
-    if (prompter.ask(question, Prompter::defaultCaption(), Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
+    if (!prompter.question(question))
         return std::nullopt;
     // No caption and visible text: the window prompter shows the program's text-entry window.
     return prompter.enterText(QString(), QStringLiteral("Geben Sie den Grund für die Abweichung an:"),

@@ -12,10 +12,7 @@ SensorStation::SensorStation(QString dataFolder, StoreSource prefs, StoreSource 
 SensorStation::~SensorStation() = default;
 
 QString SensorStation::start(quint16 port) {
-    if (m_server) {
-        m_server->stopServer();
-        m_server.reset();
-    }
+    m_server.reset(); // closing a server closes its clients too
     if (m_surface.stopLampAnimation)
         m_surface.stopLampAnimation();
     m_server = std::make_unique<EasySocket>(
@@ -34,12 +31,7 @@ QString SensorStation::start(quint16 port) {
     return localIPv4Text();
 }
 
-void SensorStation::stop() {
-    if (!m_server)
-        return;
-    m_server->stopServer();
-    m_server.reset();
-}
+void SensorStation::stop() { m_server.reset(); }
 
 bool SensorStation::listening() const { return m_server && m_server->isListening(); }
 

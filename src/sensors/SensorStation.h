@@ -27,10 +27,8 @@ public:
     void keepListening();
     void dailyCheck();
 
+    // What runs after the daily check: the scheduled backup of the sensor data, once it exists.
     void setScheduledBackup(std::function<void()> start) { m_backup = std::move(start); }
-
-    SensorReadings& readings() { return m_readings; }
-    EasySocket* server() const { return m_server.get(); }
 
 private:
     StoreSource m_prefs;
