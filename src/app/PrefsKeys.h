@@ -21,7 +21,7 @@ inline const SettingKey kServerStart{kSectionServer, QStringLiteral("Server Star
 inline const SettingKey kServerPort{kSectionServer, QStringLiteral("Server Port")};
 inline const SettingKey kAllowedNetworks{kSectionServer, QStringLiteral("Erlaubte Netze")};
 
-// Per-device keys are the history file name + one of the suffixes below.
+// Per-device keys are the history file name + a suffix, both named in "sensors/SensorKeys.h".
 inline const QString kSectionDevices = QStringLiteral("Server Gerät");
 
 inline const QString kSectionSecurity = QStringLiteral("Sicherheit");
