@@ -63,6 +63,7 @@ int appendLineToFile(const QString& path, const QString& line) {
         bytes += '\n';
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return kCannotWrite;
+        // On disk before the sensor gets its answer: an answered reading is a kept record.
         if (file.write(bytes) != bytes.size() || !atomicfile::syncData(file)) {
             // A half-written line would break the next one: cut back to what was there.
             file.resize(edges.size);
