@@ -120,6 +120,8 @@ private:
     void chooserTextEdited(const QString& text);
     void chooserLeft();
     bool runCommand(const QString& text);
+    // The shift notes (F4, "/NOTIZ"), then the envelope icon updated.
+    void openNotes();
     // After a command changed files or settings: initialise again and apply the size rule.
     void reinitialise();
     void workspaceChosen(int index);

@@ -106,6 +106,14 @@ void CMehloraDlg::chooserLeft() {
     leaveChooser();
 }
 
+void CMehloraDlg::openNotes() {
+    if (m_hooks.openNotes)
+        m_hooks.openNotes(this, m_font);
+    // The envelope shows while notes exist.
+    if (m_hooks.notesExist)
+        m_notesIcon->setVisible(m_hooks.notesExist());
+}
+
 void CMehloraDlg::reinitialise() {
     initialise();
     applySizeRule();
@@ -131,10 +139,7 @@ bool CMehloraDlg::runCommand(const QString& text) {
     case Command::Notes:
         clearText();
         m_chooser->setFocus();
-        if (m_hooks.openNotes)
-            m_hooks.openNotes(this, m_font);
-        if (m_hooks.notesExist)
-            m_notesIcon->setVisible(m_hooks.notesExist());
+        openNotes();
         return true;
     case Command::Edit:
         if (m_hooks.edit && m_hooks.edit(this, m_workspace))

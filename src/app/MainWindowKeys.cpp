@@ -83,12 +83,8 @@ bool CMehloraDlg::handleKey(QObject* watched, QKeyEvent* key) {
         return true;
     }
     if (code == Qt::Key_F4) {
-        if (!key->isAutoRepeat()) {
-            if (m_hooks.openNotes)
-                m_hooks.openNotes(this, m_font);
-            if (m_hooks.notesExist)
-                m_notesIcon->setVisible(m_hooks.notesExist());
-        }
+        if (!key->isAutoRepeat())
+            openNotes();
         return true;
     }
     if (code == Qt::Key_F5) {
