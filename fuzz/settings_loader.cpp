@@ -1,4 +1,4 @@
-#include "app/SSaveIni.h"
+#include "settings/SSaveIni.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // append without that is printed too, for information.
 #include "BenchSupport.h"
 
-#include "app/SSaveIni.h"
+#include "settings/SSaveIni.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "sensors/SensorMessage.h"

@@ -1,8 +1,8 @@
 #include "app/CMehloraDlg.h"
 
 #include "app/MessageArea.h"
-#include "app/PrefsKeys.h"
-#include "app/SSaveIni.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "controls/CSplashScreenEx.h"
 #include "controls/IconSet.h"
 #include "controls/SStatusPic.h"

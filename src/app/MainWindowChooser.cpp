@@ -1,8 +1,8 @@
 // The recipe chooser of the main window: filling, filtering while typing, workspaces, commands.
 #include "app/CMehloraDlg.h"
 
-#include "app/PrefsKeys.h"
-#include "app/SSaveIni.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "controls/CSplashScreenEx.h"
 #include "platform/Paths.h"
 #include "platform/ProgramStarter.h"

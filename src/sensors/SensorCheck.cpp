@@ -1,7 +1,7 @@
 #include "sensors/SensorCheck.h"
 
-#include "app/PrefsKeys.h"
-#include "app/SSaveIni.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "sensors/Fields.h"

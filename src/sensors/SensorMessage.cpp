@@ -1,7 +1,7 @@
 #include "sensors/SensorMessage.h"
 
-#include "app/PrefsKeys.h"
-#include "app/SSaveIni.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"

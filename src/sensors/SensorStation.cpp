@@ -1,7 +1,7 @@
 #include "sensors/SensorStation.h"
 
-#include "app/PrefsKeys.h"
-#include "app/SSaveIni.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 
 namespace sensors {
 

@@ -1,6 +1,6 @@
 #include "users/Einstellung.h"
 
-#include "app/PrefsKeys.h"
+#include "settings/PrefsKeys.h"
 #include "platform/Autostart.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"

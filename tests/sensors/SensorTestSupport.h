@@ -1,5 +1,5 @@
 #pragma once
-#include "app/SSaveIni.h"
+#include "settings/SSaveIni.h"
 #include "platform/Clock.h"
 #include "sensors/SensorMessage.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
-#include "app/PrefsKeys.h"
-#include "app/SSaveIni.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 #include "users/Einstellung.h"

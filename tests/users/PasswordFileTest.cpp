@@ -1,7 +1,7 @@
 #include "users/PasswordFile.h"
 
-#include "app/PrefsKeys.h"
-#include "app/SSaveIni.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 #include "users/AnsiLines.h"

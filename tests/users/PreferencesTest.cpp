@@ -1,7 +1,7 @@
 #include "users/Preferences.h"
 
-#include "app/PrefsKeys.h"
-#include "app/SSaveIni.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Lays out the example bakery workspace in a program folder and draws its recipe pictures.
-#include "app/PrefsKeys.h"
-#include "app/SSaveIni.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "platform/Paths.h"
 #include "users/PasswordFile.h"
 

@@ -1,4 +1,4 @@
-#include "app/SSaveIni.h"
+#include "settings/SSaveIni.h"
 
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
