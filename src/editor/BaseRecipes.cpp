@@ -118,6 +118,29 @@ Differences computeDifferences(const QString& boxText, const QStringList& baseLi
     return differences;
 }
 
+std::optional<QStringList> rebasedLines(const QStringList& dependant, const QStringList& oldBase,
+                                        const QStringList& newBase) {
+    const qsizetype oldCount = oldBase.size();
+    const qsizetype newCount = newBase.size();
+    if (newCount > oldCount && dependant.size() > oldCount) {
+        QStringList lines = dependant;
+        for (qsizetype i = newCount - 1; i >= oldCount; --i) {
+            const QString& added = newBase[i];
+            lines.insert(oldCount, hasSeparator(added) ? namePart(added) + u'0' : added);
+        }
+        return lines;
+    }
+    if (newCount < oldCount && dependant.size() > newCount) {
+        const qsizetype paired = std::min(oldCount, dependant.size()) - newCount;
+        const Pairing shown = resolveLines(dependant.mid(newCount, paired), oldBase.mid(newCount, paired));
+        QStringList lines = dependant;
+        for (qsizetype i = 0; i < paired; ++i)
+            lines[newCount + i] = shown.lines[i];
+        return lines;
+    }
+    return std::nullopt;
+}
+
 QStringList findDependants(const QString& baseName, const std::vector<RezeptNamen>& derivedEntries) {
     QStringList names;
     for (const RezeptNamen& entry : derivedEntries) {

@@ -2,6 +2,7 @@
 #include "recipes/RecipeRecords.h"
 
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class EditorLists;
@@ -48,6 +49,13 @@ struct Differences {
     QString warning;
 };
 Differences computeDifferences(const QString& boxText, const QStringList& baseLines);
+
+// A dependant's stored lines once its base recipe's lines change from `oldBase` to `newBase`, such
+// that every weight it shows stays the same: lines added at the base's end go in before the
+// dependant's own lines with a difference of 0, and lines taken off the base's end keep the weight
+// they showed. nullopt when the change moves none of the dependant's lines.
+std::optional<QStringList> rebasedLines(const QStringList& dependant, const QStringList& oldBase,
+                                        const QStringList& newBase);
 
 // Names of the recipes whose line 3 names the base recipe, in the order of `derivedEntries`.
 QStringList findDependants(const QString& baseName, const std::vector<RezeptNamen>& derivedEntries);

@@ -44,4 +44,3 @@ std::vector<RezeptNamen> EditorLists::derivedEntries() const {
         entries.push_back(at(i));
     return entries;
 }
-

@@ -38,7 +38,6 @@ public:
     // The recipes outside the base-recipe folder, in list order.
     std::vector<RezeptNamen> derivedEntries() const;
 
-
 private:
     QString m_recipeFolder;
     QString m_baseFolder;

@@ -2,6 +2,7 @@
 
 #include "editor/BaseRecipes.h"
 #include "editor/EditorLists.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Paths.h"
@@ -80,7 +81,7 @@ bool write(const SaveContext& context, const QString& target, const QString& bas
     texts.baseRecipe = baseRecipe;
     texts.weighingText = context.weighingText;
     texts.ingredientText = ingredientText;
-    texts.toleranceText = context.toleranceText;
+    texts.toleranceText = recipefile::oneLine(context.toleranceText);
     texts.notesText = context.notesText;
     return recipefile::writeRecipeFile(target, texts, Clock::current().now());
 }
@@ -112,27 +113,113 @@ bool saveDerivedRecipe(const SaveContext& context, const QString& target, const 
     return write(context, target, baseName, differences.ingredientText);
 }
 
+namespace {
+// A dependant of the base recipe being saved, with its file as it is and as it will be.
+struct Rebase {
+    RezeptNamen entry;
+    QByteArray original;
+    QByteArray rebased;
+};
+
+std::vector<Rebase> dependantsToRebase(const SaveContext& context, const QString& name,
+                                       const QStringList& oldBase, const QStringList& newBase) {
+    std::vector<Rebase> found;
+    if (oldBase.size() == newBase.size())
+        return found;
+    for (const RezeptNamen& entry : context.lists.derivedEntries()) {
+        QFile file(entry.path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        const auto recipe = recipefile::readRecipe(bytes);
+        if (recipe.status != recipefile::ReadResult::Status::Ok || recipe.data.baseRecipe != name)
+            continue;
+        const auto lines = baserecipes::rebasedLines(recipe.data.ingredientLines, oldBase, newBase);
+        if (!lines)
+            continue;
+        const RecipeFileData& data = recipe.data;
+        recipefile::RecipeTexts texts{context.user,
+                                      data.baseRecipe,
+                                      baserecipes::linesText(data.weighingLines),
+                                      baserecipes::linesText(*lines),
+                                      data.toleranceText,
+                                      baserecipes::linesText(data.notesLines)};
+        found.push_back({entry, bytes, recipefile::recipeBytes(texts, Clock::current().now())});
+    }
+    return found;
+}
+
+// All dependants rewritten, or none: a failed write puts back the ones already written.
+bool writeRebased(const std::vector<Rebase>& dependants) {
+    for (std::size_t i = 0; i < dependants.size(); ++i) {
+        if (atomicfile::write(dependants[i].entry.path, dependants[i].rebased))
+            continue;
+        for (std::size_t done = 0; done < i; ++done)
+            atomicfile::write(dependants[done].entry.path, dependants[done].original);
+        Prompter::current().message(QStringLiteral("Fehler beim Speichern von\r\n") +
+                                    dependants[i].entry.path);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+QString texts::rebaseQuestion(const QString& baseName, qsizetype oldCount, qsizetype newCount,
+                              const QStringList& dependants) {
+    return QStringLiteral("Das GrundRezept ") + baseName +
+           QStringLiteral(" hat jetzt %1 Zeilen statt %2.\r\n").arg(newCount).arg(oldCount) +
+           QStringLiteral("Bei diesen Rezepten würden sich sonst Gewichte verschieben:\r\n") +
+           baserecipes::linesText(dependants) +
+           QStringLiteral("Ja: ich passe sie an, ihre Gewichte bleiben gleich\r\n"
+                          "Nein: ich speichere nichts");
+}
+
 bool saveBaseRecipe(const SaveContext& context, const QString& target, const QString& name) {
-    const bool wasDerived = !context.loadedBase.isEmpty();
-    if (wasDerived && !Prompter::current().question(
-                          QStringLiteral("Dieses Rezept beruhte mal auf\r\n") + context.loadedBase +
-                              QStringLiteral("\r\nwenn du Ja klickst mach ich ein neues GrundRezept "
-                                             "und lösche das andere"),
-                          texts::kMakeBaseCaption))
-        return false;
-    if (context.lists.firstBaseEntry(name) != 0 && !askOverwrite(QStringLiteral("Dieses GrundRezept "), name))
-        return false;
-    // Only now, with every question answered Yes, does the derived recipe go.
+    // Only a derived recipe of this very name is replaced by the new base recipe.
     const QString derived = context.lists.recipeFolder() + name + recipefile::kExtension;
-    if (wasDerived && QFile::exists(derived)) {
+    const bool replacesDerived = !context.loadedBase.isEmpty() && QFile::exists(derived);
+    if (replacesDerived && !Prompter::current().question(
+                               QStringLiteral("Dieses Rezept beruhte mal auf\r\n") + context.loadedBase +
+                                   QStringLiteral("\r\nwenn du Ja klickst mach ich ein neues GrundRezept "
+                                                  "und lösche das andere"),
+                               texts::kMakeBaseCaption))
+        return false;
+    std::vector<Rebase> dependants;
+    QByteArray oldBaseBytes;
+    if (context.lists.firstBaseEntry(name) != 0) {
+        if (!askOverwrite(QStringLiteral("Dieses GrundRezept "), name))
+            return false;
+        if (QFile file(target); file.open(QIODevice::ReadOnly))
+            oldBaseBytes = file.readAll();
+        const QStringList oldBase = recipefile::readBaseRecipe(oldBaseBytes).data.ingredientLines;
+        const QStringList newBase = baserecipes::splitLines(context.ingredientText);
+        dependants = dependantsToRebase(context, name, oldBase, newBase);
+        if (!dependants.empty()) {
+            QStringList names;
+            for (const Rebase& dependant : dependants)
+                names.append(dependant.entry.name);
+            if (!Prompter::current().question(
+                    texts::rebaseQuestion(name, oldBase.size(), newBase.size(), names),
+                    texts::kRebaseCaption))
+                return false;
+        }
+    }
+    // The new file first: the recipe must exist somewhere on disk whatever fails.
+    if (!write(context, target, QString(), context.ingredientText))
+        return false;
+    if (!writeRebased(dependants)) {
+        atomicfile::write(target, oldBaseBytes);
+        return false;
+    }
+    if (replacesDerived) {
         if (!QFile::remove(derived)) {
             Prompter::current().message(QStringLiteral("Fehler beim löschen von\r\n") + derived);
-            return false;
+            return true;
         }
         // rename() never replaces a picture that is already there.
         QFile::rename(recipefile::picturePath(derived), recipefile::picturePath(target));
     }
-    return write(context, target, QString(), context.ingredientText);
+    return true;
 }
 
 QString nameRefusal(const QString& name) {

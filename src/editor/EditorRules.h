@@ -1,6 +1,7 @@
 #pragma once
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -42,6 +43,7 @@ inline const QString kArchiveHint =
 inline const QString kNoSuchRecipe = QStringLiteral("Ich find kein Rezept das so heißt");
 inline const QString kOverwriteCaption = QStringLiteral("Überspielen");
 inline const QString kMakeBaseCaption = QStringLiteral("Zu GrundRezept machen");
+inline const QString kRebaseCaption = QStringLiteral("GrundRezept ändern");
 inline const QString kNotesHelp = QStringLiteral(
     "Wenn du in den Notizen rechnest gib deinen Gewichte in Gramm an\r\nEinwaagenZeile#Gewicht in Gramm\r\n "
     "z.B.\r\n"
@@ -52,6 +54,8 @@ inline const QString kNoSharing =
 QString chosenBase(const QString& name);
 QString deleteQuestion(const QString& name, const QString& dependantsText);
 QString notesError(const QString& match);
+QString rebaseQuestion(const QString& baseName, qsizetype oldCount, qsizetype newCount,
+                       const QStringList& dependants);
 QString title(int recipeCount);
 QString filteredTitle(int recipeCount, int shown);
 } // namespace texts

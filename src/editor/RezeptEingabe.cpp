@@ -361,7 +361,8 @@ void RezeptEingabe::save() {
     else if (had == m_notesBox)
         notesLeft();
 
-    const QString name = m_nameBox->currentText();
+    // Blanks around a name would make a second recipe that looks like the first.
+    const QString name = m_nameBox->currentText().trimmed();
     if (name.isEmpty()) {
         Prompter::current().message(texts::kNoName);
         return;
@@ -376,7 +377,7 @@ void RezeptEingabe::save() {
                                            m_loadedBase,
                                            m_weighingBox->toPlainText(),
                                            m_ingredientBox->toPlainText(),
-                                           m_tolerance->text(),
+                                           recipefile::oneLine(m_tolerance->text()),
                                            m_notesBox->toPlainText(),
                                            [this](const QString& text) { setInfo(text); }};
     const QString baseName = chosenBase();

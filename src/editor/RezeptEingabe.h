@@ -115,8 +115,8 @@ private:
     QString m_picturePath;
     QString m_loadedBase;
     ShareOpener m_share;
-    bool m_filling = false;     // programmatic changes of the controls
-    QStringList m_sortedNames;     // chooser order, taken at each scan
+    bool m_filling = false;    // programmatic changes of the controls
+    QStringList m_sortedNames; // chooser order, taken at each scan
     QStringList m_sortedBaseNames;
     bool m_movingFocus = false; // save moves the focus and runs the leave handler itself
 

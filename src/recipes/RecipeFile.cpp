@@ -83,6 +83,7 @@ ReadResult readSections(const QByteArray& bytes, bool checkMagic) {
 } // namespace
 
 ReadResult readRecipe(const QByteArray& bytes) { return readSections(bytes, true); }
+ReadResult readBaseRecipe(const QByteArray& bytes) { return readSections(bytes, false); }
 
 ReadResult readRecipeFile(const QString& path) {
     QByteArray bytes;
@@ -177,7 +178,25 @@ QByteArray recipeBytes(const RecipeTexts& texts, const QDateTime& savedAt) {
     return cp1252::encode(text);
 }
 
+namespace {
+bool hasLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+} // namespace
+
+bool fitsGrammar(const RecipeTexts& texts) {
+    // A break there would end the line early and shift every later section.
+    return !hasLineBreak(texts.savedBy) && !hasLineBreak(texts.baseRecipe) &&
+           !hasLineBreak(texts.toleranceText);
+}
+
+QString oneLine(QString text) {
+    text.remove(u'\r');
+    text.remove(u'\n');
+    return text;
+}
+
 bool writeRecipeFile(const QString& path, const RecipeTexts& texts, const QDateTime& savedAt) {
+    if (!fitsGrammar(texts))
+        return false;
     return atomicfile::write(path, recipeBytes(texts, savedAt));
 }
 

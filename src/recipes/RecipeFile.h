@@ -41,6 +41,7 @@ ReadResult readRecipeFile(const QString& path);
 ReadResult readRecipe(const QByteArray& bytes);
 // For a base recipe only its sections matter: the magic line is not looked at.
 ReadResult readBaseRecipeFile(const QString& path);
+ReadResult readBaseRecipe(const QByteArray& bytes);
 
 // The fields of a weighing line: split at "#", runs of separators counting as one.
 QStringList weighingFields(const QString& line);
@@ -59,11 +60,15 @@ struct RecipeTexts {
     QString notesText;
 };
 QByteArray recipeBytes(const RecipeTexts& texts, const QDateTime& savedAt);
+// Whether the one-line fields (who saved it, base recipe, tolerance) hold no line break.
+bool fitsGrammar(const RecipeTexts& texts);
+// The text with every CR and LF removed, for a field that must stay on one line.
+QString oneLine(QString text);
 // Line 2 of a written recipe: who saved it and when.
 QString saveLine(const QString& savedBy, const QDateTime& savedAt);
 // The file's bytes with a new line 2; line 1 and lines 3 onward stay byte for byte.
 QByteArray withSaveLine(const QByteArray& bytes, const QString& savedBy, const QDateTime& savedAt);
-// Written atomically; false when the file cannot be created.
+// Written atomically; false when the file cannot be created or a one-line field holds a line break.
 bool writeRecipeFile(const QString& path, const RecipeTexts& texts, const QDateTime& savedAt);
 
 inline const QString kFileOpenError = QStringLiteral("FILE_OPEN_ERROR");

@@ -398,6 +398,125 @@ TEST_F(EditorDialog, NoAfterMakingABaseRecipeDeletesNothing) {
     EXPECT_FALSE(editor->saveIsGreen());
 }
 
+TEST_F(EditorDialog, AFailingBaseWriteKeepsTheDerivedRecipe) {
+    ws.put(s("Grund/Teig.mlr"), teig().bytes());
+    const QByteArray derived = derivedFromTeig({s("Mehl#-100"), s("Salz#0"), s("Wasser#0")}).bytes();
+    ws.put(s("Kruste.mlr"), derived);
+    ws.put(s("Kruste.jpg"), "BILD");
+    QDir().mkpath(ws.path(s("Grund/Kruste.mlr"))); // a folder where the file should go
+    open();
+    pick(s("Kruste"));
+    chooseBase(QString());
+    prompter.answer(Prompter::Answer::Yes);
+    click(RezeptEingabe::kSave);
+    EXPECT_EQ(ws.read(s("Kruste.mlr")), derived);
+    EXPECT_EQ(ws.read(s("Kruste.jpg")), QByteArray("BILD"));
+    EXPECT_EQ(editor->infoText(), texts::kSaveFailed);
+}
+
+TEST_F(EditorDialog, ANewBaseRecipeNextToALoadedDerivedOneAsksNothingAboutDeleting) {
+    ws.put(s("Grund/Teig.mlr"), teig().bytes());
+    ws.put(s("Kruste.mlr"), derivedFromTeig({s("Mehl#-100"), s("Salz#0"), s("Wasser#0")}).bytes());
+    open();
+    pick(s("Kruste"));
+    typeName(s("Fladen"));
+    chooseBase(QString());
+    click(RezeptEingabe::kSave);
+    EXPECT_TRUE(prompter.shown().empty()) << prompter.lastText().toStdString();
+    EXPECT_TRUE(ws.exists(s("Grund/Fladen.mlr")));
+    EXPECT_TRUE(ws.exists(s("Kruste.mlr")));
+}
+
+TEST_F(EditorDialog, ABaseRecipeGrowingUnderOwnLinesOfADependantKeepsItsWeights) {
+    ws.put(s("Grund/Teig.mlr"), teig().bytes());
+    // Kruste has an own line after the base's lines, Stange has none.
+    ws.put(s("Kruste.mlr"),
+           derivedFromTeig({s("Mehl#-100"), s("Salz#0"), s("Wasser#0"), s("Zimt#12")}).bytes());
+    const QByteArray stange = derivedFromTeig({s("Mehl#0"), s("Salz#0"), s("Wasser#0")}).bytes();
+    ws.put(s("Stange.mlr"), stange);
+    const auto shown = [&](const char* name) {
+        auto lines = recipefile::readRecipeFile(ws.path(s(name))).data.ingredients();
+        recipefile::applyBaseRecipe(lines, recipefile::readRecipeFile(ws.path(s("Grund/Teig.mlr"))).data);
+        QStringList texts;
+        for (const Rezeptur& line : lines)
+            texts.append(line.name + u'=' + line.weightText);
+        return texts;
+    };
+    const QStringList krusteBefore = shown("Kruste.mlr");
+
+    open();
+    pick(s("Teig"));
+    // The loaded text ends with a line break: Ctrl+End and Enter start with an empty line.
+    QPlainTextEdit* box = editor->ingredientBox();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    typeInto(box, s("\nHefe#30"));
+    ASSERT_EQ(box->toPlainText(), s("Mehl#1000\nSalz#20\nWasser#600\n\nHefe#30"));
+
+    // No to the question about the dependants: nothing is written.
+    const QByteArray teigBefore = ws.read(s("Grund/Teig.mlr"));
+    const QByteArray krusteFile = ws.read(s("Kruste.mlr"));
+    prompter.answer(Prompter::Answer::Yes);
+    prompter.answer(Prompter::Answer::No);
+    click(RezeptEingabe::kSave);
+    EXPECT_EQ(prompter.lastText(),
+              s("Das GrundRezept Teig hat jetzt 5 Zeilen statt 3.\r\n"
+                "Bei diesen Rezepten würden sich sonst Gewichte verschieben:\r\nKruste\r\n"
+                "Ja: ich passe sie an, ihre Gewichte bleiben gleich\r\nNein: ich speichere nichts"));
+    EXPECT_EQ(prompter.shown().back().caption, texts::kRebaseCaption);
+    EXPECT_EQ(ws.read(s("Grund/Teig.mlr")), teigBefore);
+    EXPECT_EQ(ws.read(s("Kruste.mlr")), krusteFile);
+
+    prompter.answer(Prompter::Answer::Yes);
+    prompter.answer(Prompter::Answer::Yes);
+    click(RezeptEingabe::kSave);
+    EXPECT_TRUE(prompter.scriptUsedUp());
+    EXPECT_EQ(recipefile::readRecipeFile(ws.path(s("Grund/Teig.mlr"))).data.ingredientLines.size(), 5);
+    QStringList krusteAfter = krusteBefore;
+    krusteAfter.insert(3, s("="));
+    krusteAfter.insert(4, s("Hefe=30"));
+    EXPECT_EQ(shown("Kruste.mlr"), krusteAfter);
+    EXPECT_EQ(ws.read(s("Stange.mlr")), stange);
+}
+
+TEST_F(EditorDialog, ABaseRecipeLosingLinesKeepsWhatItsDependantsShowed) {
+    ws.put(s("Grund/Teig.mlr"), teig().bytes());
+    ws.put(s("Kruste.mlr"), derivedFromTeig({s("Mehl#-100"), s("Salz#0"), s("Wasser#50")}).bytes());
+    open();
+    pick(s("Teig"));
+    setBox(editor->ingredientBox(), s("Mehl#1000\nSalz#20\n"));
+    prompter.answer(Prompter::Answer::Yes);
+    prompter.answer(Prompter::Answer::Yes);
+    click(RezeptEingabe::kSave);
+    EXPECT_EQ(recipefile::readRecipeFile(ws.path(s("Kruste.mlr"))).data.ingredientLines,
+              QStringList({s("Mehl#-100"), s("Salz#0"), s("Wasser#650")}));
+}
+
+TEST_F(EditorDialog, APastedToleranceWithALineBreakStaysOnItsLine) {
+    QDir().mkpath(ws.path(s("Grund")));
+    open();
+    typeName(s("Brezel"));
+    setBox(editor->notesBox(), s("Gare 1 Std\n"));
+    editor->toleranceEdit()->setFocus();
+    editor->toleranceEdit()->setText(s("1.5\r\n"));
+    click(RezeptEingabe::kSave);
+    const auto read = recipefile::readRecipeFile(ws.path(s("Grund/Brezel.mlr")));
+    EXPECT_EQ(read.data.toleranceText, s("1.5"));
+    EXPECT_EQ(read.data.notesLines, QStringList({s("Gare 1 Std")}));
+}
+
+TEST_F(EditorDialog, BlankNamesAreRefusedAndNamesTrimmed) {
+    QDir().mkpath(ws.path(s("Grund")));
+    open();
+    typeName(s("   "));
+    QTest::keyClick(nameEdit(), Qt::Key_Return);
+    EXPECT_EQ(prompter.lastText(), texts::kNoName);
+    EXPECT_TRUE(filesBelow(ws.path(s("Grund"))).isEmpty());
+    typeName(s(" Brot "));
+    QTest::keyClick(nameEdit(), Qt::Key_Return);
+    EXPECT_EQ(filesBelow(ws.path(s("Grund"))), QStringList({ws.path(s("Grund/Brot.mlr"))}));
+}
+
 TEST_F(EditorDialog, DeletingMovesIntoTheArchiveAndSavingUnderANewNameRenames) {
     ws.put(s("Grund/Teig.mlr"), teig().bytes());
     const Mlr brot = derivedFromTeig({s("Mehl#-100"), s("Salz#0"), s("Wasser#0")});

@@ -2,6 +2,7 @@
 
 #include "support/TempDir.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace recipefile;
@@ -62,6 +63,22 @@ TEST(RecipeFileWrite, WrittenFileReadsBackTheSameLines) {
     EXPECT_EQ(readSaveStamp(path), s("20240307050409"));
 
     EXPECT_FALSE(writeRecipeFile(dir.file(s("fehlt/Brezel.mlr")), texts, kSavedAt));
+}
+
+TEST(RecipeFileWrite, ALineBreakInAOneLineFieldIsRefusedAndNothingWritten) {
+    TempDir dir;
+    const QString path = dir.file(s("Brezel.mlr"));
+    RecipeTexts texts;
+    texts.savedBy = s("Meister");
+    texts.notesText = s("Gare 1 Std");
+    for (QString RecipeTexts::*field :
+         {&RecipeTexts::toleranceText, &RecipeTexts::baseRecipe, &RecipeTexts::savedBy}) {
+        RecipeTexts broken = texts;
+        broken.*field = s("1.5\r\n");
+        EXPECT_FALSE(writeRecipeFile(path, broken, kSavedAt));
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    EXPECT_EQ(oneLine(s("1.5\r\n")), s("1.5"));
 }
 
 TEST(RecipeFileRead, OutcomesForMissingAndForeignFiles) {
