@@ -35,6 +35,11 @@ void writeWorkspace(const QString& program, int count, int lines) {
     const QDateTime at(QDate(2026, 1, 1), QTime(4, 0));
     for (int i = 0; i < count; ++i)
         recipefile::writeRecipeFile(folder + QStringLiteral("Rezept %1.mlr").arg(i), texts, at);
+    // Notes of a shared recipe grown large: about 140,000 characters with 12,000 calculations.
+    texts.notesText.clear();
+    for (int i = 0; i < 6000; ++i)
+        texts.notesText += QStringLiteral("Mohn 1#4 kg\nSesam 2#5 kg\n");
+    recipefile::writeRecipeFile(folder + QStringLiteral("Lange Notizen.mlr"), texts, at);
     QFile prefs(program + QStringLiteral("Prefs.ini"));
     if (prefs.open(QIODevice::WriteOnly))
         prefs.write("\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
@@ -148,21 +153,27 @@ int main(int argc, char** argv) {
     paths::setProgramFolder(program);
     CMehloraDlg window;
     window.initialise();
-    const int index = window.chooser()->findText(QStringLiteral("Rezept 1"));
-    window.chooser()->setCurrentIndex(index);
-    Q_EMIT window.chooser()->activated(index);
-    QApplication::processEvents();
-    std::vector<double> keystrokes;
-    for (int i = 0; i < 41; ++i) {
-        const QString amount = QString::number(10 + i % 7);
-        keystrokes.push_back(medianMs(1, [&] {
-            window.amountEdit()->setText(amount);
-            window.repaint();
-        }));
+    const auto keystrokeMs = [&](const QString& recipe) {
+        const int index = window.chooser()->findText(recipe);
+        window.chooser()->setCurrentIndex(index);
+        Q_EMIT window.chooser()->activated(index);
+        QApplication::processEvents();
+        std::vector<double> keystrokes;
+        for (int i = 0; i < 41; ++i) {
+            const QString amount = QString::number(10 + i % 7);
+            keystrokes.push_back(medianMs(1, [&] {
+                window.amountEdit()->setText(amount);
+                window.repaint();
+            }));
+        }
+        std::sort(keystrokes.begin(), keystrokes.end());
+        return keystrokes[keystrokes.size() / 2];
+    };
+    for (const auto& [recipe, label] :
+         {std::pair{QStringLiteral("Rezept 1"), "keystroke in the amount field, 60 lines"},
+          std::pair{QStringLiteral("Lange Notizen"), "keystroke, notes with 12,000 calculations"}}) {
+        const double median = keystrokeMs(recipe);
+        std::printf("%-44s %9.3f ms median (limit 5 ms) %s\n", label, median, median < 5.0 ? "ok" : "OVER");
     }
-    std::sort(keystrokes.begin(), keystrokes.end());
-    const double median = keystrokes[keystrokes.size() / 2];
-    std::printf("%-44s %9.3f ms median (limit 5 ms) %s\n", "keystroke in the amount field, 60 lines", median,
-                median < 5.0 ? "ok" : "OVER");
     return 0;
 }

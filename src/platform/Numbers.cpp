@@ -1,6 +1,7 @@
 #include "platform/Numbers.h"
 
 #include <QByteArray>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -11,6 +12,19 @@ bool isBlank(QChar c) {
     return u == ' ' || u == '\t' || u == '\n' || u == '\r' || u == '\v' || u == '\f';
 }
 bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+// Roughly the power of ten of "[sign]digits[.digits][e[sign]digits]": above 0 for values of 1 and more.
+long long magnitude(const QByteArray& number) {
+    qsizetype i = (number.startsWith('-') || number.startsWith('+')) ? 1 : 0;
+    while (i < number.size() && number[i] == '0')
+        ++i;
+    long long whole = 0;
+    for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+        ++whole;
+    const qsizetype e = number.indexOf('e');
+    const long long exponent = e < 0 ? 0 : std::strtoll(number.constData() + e + 1, nullptr, 10);
+    return whole + exponent;
+}
 } // namespace
 
 namespace numbers {
@@ -63,8 +77,18 @@ double readDecimal(QStringView text) {
             number.append(exponent);
         }
     }
-    // QByteArray::toDouble reads in the C locale whatever the user has set.
-    const double value = QByteArray(number).toDouble();
+    // from_chars reads with "." whatever the locale; out of range it leaves the value alone.
+    double value = 0.0;
+    const char* first = number.constData() + (number.startsWith('+') ? 1 : 0);
+    const auto [end, error] = std::from_chars(first, number.constData() + number.size(), value);
+    Q_UNUSED(end);
+    if (error == std::errc::result_out_of_range) {
+        // Like atof: too large saturates, too small is zero.
+        const bool negative = number.startsWith('-');
+        value = magnitude(number) > 0
+                    ? (negative ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max())
+                    : 0.0;
+    }
     return std::isfinite(value)
                ? value
                : (value > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest());

@@ -4,6 +4,7 @@
 #include "recipes/Catalogue.h"
 
 #include <cmath>
+#include <limits>
 
 namespace scaling {
 
@@ -46,8 +47,14 @@ QString normaliseAmount(const QString& typed) {
 
 AmountRequest parseAmount(const QString& typed, const std::vector<Rezeptur>& ingredients, float baseTotal) {
     const QString text = normaliseAmount(typed);
-    const auto scaleBy = [](float factor) {
-        return std::isfinite(factor) ? AmountRequest{AmountRequest::Kind::Scale, factor} : AmountRequest{};
+    // No dough weighs a billion kilograms; beyond that figures lose their digits and then turn
+    // infinite, on screen and on paper.
+    double grams = 0.0;
+    for (const Rezeptur& line : ingredients)
+        grams += std::fabs(double(line.grams));
+    const auto scaleBy = [grams](float factor) {
+        const bool fits = std::isfinite(factor) && grams * std::fabs(double(factor)) / 1000.0 < kMaxAmountKg;
+        return fits ? AmountRequest{AmountRequest::Kind::Scale, factor} : AmountRequest{};
     };
     if (text.startsWith(u'X'))
         return scaleBy(float(numbers::readDecimal(QStringView(text).mid(1))));
@@ -85,30 +92,44 @@ float amountFromPieces(const std::vector<RezeptEinwage>& weighings, const QStrin
 }
 
 QString calculateNotes(const QString& notes, const QStringList& pieceTexts) {
-    QString text = notes;
-    qsizetype hash;
-    while ((hash = text.indexOf(u'#')) >= 0) {
-        const float multiplier = float(numbers::readDecimal(QStringView(text).mid(hash + 1)));
-        qsizetype digitsStart = hash;
-        while (digitsStart > 0 && text[digitsStart - 1].isDigit() && text[digitsStart - 1].unicode() < 128)
+    // One pass: everything before the "#" being looked at is final, so each "#" is read once.
+    // A "#" is replaced when the text reads back as "%d#%.0f" of its line and multiplier, and marked
+    // with "_ERROR_" otherwise (no line number, decimals, leading zeros, blanks, "#" first).
+    QString out;
+    out.reserve(notes.size() + notes.size() / 4);
+    const QStringView text(notes);
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype hash = notes.indexOf(u'#', pos);
+        if (hash < 0) {
+            out += text.mid(pos);
+            return out;
+        }
+        out += text.mid(pos, hash - pos);
+        const QStringView rest = text.mid(hash + 1);
+        qsizetype digitsStart = out.size();
+        while (digitsStart > 0 && out[digitsStart - 1].isDigit() && out[digitsStart - 1].unicode() < 128)
             --digitsStart;
-        const int line =
-            hash == 0 ? -1 : numbers::readWhole(QStringView(text).mid(digitsStart, hash - digitsStart));
-        const QString pattern = QString::asprintf("%d#%.0f", line, double(multiplier));
-        if (pattern.startsWith(QStringLiteral("0#"))) {
-            text.replace(hash, 1, QStringLiteral("_ERROR_"));
+        const int line = out.isEmpty() ? -1 : numbers::readWhole(QStringView(out).mid(digitsStart));
+        const float multiplier = float(numbers::readDecimal(rest));
+        const QString lineText = QString::number(line);
+        const QString multiplierText = QString::asprintf("%.0f", double(multiplier));
+        if (line == 0 || !out.endsWith(lineText) || !rest.startsWith(multiplierText)) {
+            out += QStringLiteral("_ERROR_");
+            pos = hash + 1;
             continue;
         }
         const float pieces = float(numbers::readDecimal(pieceTexts.value(line - 1)));
-        const QString value = QString::asprintf("%.3f", double(pieces * multiplier / 1000.0f));
-        const qsizetype hashesBefore = text.count(u'#');
-        text.replace(pattern, value);
-        // A "#" that does not read back as the pattern (decimals, leading zeros, blanks, "#" first)
-        // is marked like a missing line number, so every round consumes a "#" and the loop ends.
-        if (text.count(u'#') == hashesBefore)
-            text.replace(hash, 1, QStringLiteral("_ERROR_"));
+        const float value = pieces * multiplier / 1000.0f;
+        if (!std::isfinite(value)) {
+            out += QStringLiteral("_ERROR_");
+            pos = hash + 1;
+            continue;
+        }
+        out.chop(lineText.size());
+        out += QString::asprintf("%.3f", double(value));
+        pos = hash + 1 + multiplierText.size();
     }
-    return text;
 }
 
 int plusMinus(const QString& expression) {

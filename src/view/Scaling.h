@@ -31,7 +31,10 @@ struct AmountRequest {
     Kind kind = Kind::Nothing;
     float factor = 1.0f;
 };
-// `baseTotal` in kg; `ingredients` for the n:w form. A form that would divide by zero asks for nothing.
+// The largest dough the view scales to, in kg.
+inline constexpr double kMaxAmountKg = 1e9;
+// `baseTotal` in kg; `ingredients` for the n:w form. A form that would divide by zero or scale beyond
+// kMaxAmountKg asks for nothing.
 AmountRequest parseAmount(const QString& typed, const std::vector<Rezeptur>& ingredients, float baseTotal);
 
 // Sum of pieces × (unit + allowance) ÷ 1000 over the weighing rows, from the "Menge" and

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <limits>
 
 struct WholeCase {
     const char* text;
@@ -37,8 +38,21 @@ struct DecimalCase {
 
 TEST(Numbers, DecimalNumbersUseAPointWhateverTheLocale) {
     const DecimalCase cases[] = {
-        {"1.5", 1.5}, {"1,5", 1.0}, {" 2.25kg", 2.25}, {"-0.5", -0.5},  {".5", 0.5}, {"5.", 5.0},
-        {"", 0.0},    {"abc", 0.0}, {".", 0.0},        {"1e3", 1000.0}, {"2e", 2.0}, {"+3", 3.0},
+        {"1.5", 1.5},
+        {"1,5", 1.0},
+        {" 2.25kg", 2.25},
+        {"-0.5", -0.5},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"", 0.0},
+        {"abc", 0.0},
+        {".", 0.0},
+        {"1e3", 1000.0},
+        {"2e", 2.0},
+        {"+3", 3.0},
+        {"1e999", std::numeric_limits<double>::max()},
+        {"-1e999", std::numeric_limits<double>::lowest()},
+        {"1e-999", 0.0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(numbers::readDecimal(QString::fromUtf8(c.text)), c.expected) << c.text;

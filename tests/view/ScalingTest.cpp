@@ -1,9 +1,11 @@
 #include "view/Scaling.h"
+#include "platform/Numbers.h"
 #include "view/RecentAmounts.h"
 
 #include "recipes/RecipeFile.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace scaling;
 
@@ -40,11 +42,28 @@ TEST(Scaling, AmountForms) {
     };
     using K = AmountRequest::Kind;
     const Case cases[] = {
-        {"25", K::Scale, 2.0f},    {"x2", K::Scale, 2.0f},    {"X3", K::Scale, 3.0f},
-        {"15-5", K::Scale, 0.8f},  {"2:0,5", K::Scale, 0.2f}, {"2:0.5", K::Scale, 0.2f},
-        {":", K::CountRows, 1.0f}, {"12,5", K::Scale, 1.0f},  {"5-15", K::Nothing, 0},
-        {"9:1", K::Nothing, 0},    {"3:1", K::Nothing, 0},    {"2:0", K::Nothing, 0},
-        {"0:1", K::Nothing, 0},    {"", K::Scale, 0.0f},      {"abc", K::Scale, 0.0f},
+        {"25", K::Scale, 2.0f},
+        {"x2", K::Scale, 2.0f},
+        {"X3", K::Scale, 3.0f},
+        {"15-5", K::Scale, 0.8f},
+        {"2:0,5", K::Scale, 0.2f},
+        {"2:0.5", K::Scale, 0.2f},
+        {":", K::CountRows, 1.0f},
+        {"12,5", K::Scale, 1.0f},
+        {"5-15", K::Nothing, 0},
+        {"9:1", K::Nothing, 0},
+        {"3:1", K::Nothing, 0},
+        {"2:0", K::Nothing, 0},
+        {"0:1", K::Nothing, 0},
+        {"", K::Scale, 0.0f},
+        {"abc", K::Scale, 0.0f},
+        // Amounts beyond a billion kilograms are refused, never shown as "inf" or 0.
+        {"x1e30", K::Nothing, 0},
+        {"x1e8", K::Nothing, 0},
+        {"1e999", K::Nothing, 0},
+        {"x-1e999", K::Nothing, 0},
+        {"2:1e999", K::Nothing, 0},
+        {"1e999-1", K::Nothing, 0},
     };
     for (const Case& c : cases) {
         const AmountRequest request = parseAmount(s(c.typed), lines, 12.5f);
@@ -88,6 +107,61 @@ TEST(Notes, CalculatorReplacesLineTimesMultiplier) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(calculateNotes(s(c.notes), pieces), s(c.shown)) << c.notes;
+}
+
+namespace {
+// The notes calculator as it first was: a pattern replaced all over the text per "#".
+QString notesByReplacing(const QString& notes, const QStringList& pieceTexts) {
+    QString text = notes;
+    qsizetype hash;
+    while ((hash = text.indexOf(u'#')) >= 0) {
+        const float multiplier = float(numbers::readDecimal(QStringView(text).mid(hash + 1)));
+        qsizetype digitsStart = hash;
+        while (digitsStart > 0 && text[digitsStart - 1].isDigit() && text[digitsStart - 1].unicode() < 128)
+            --digitsStart;
+        const int line =
+            hash == 0 ? -1 : numbers::readWhole(QStringView(text).mid(digitsStart, hash - digitsStart));
+        const QString pattern = QString::asprintf("%d#%.0f", line, double(multiplier));
+        if (pattern.startsWith(QStringLiteral("0#"))) {
+            text.replace(hash, 1, QStringLiteral("_ERROR_"));
+            continue;
+        }
+        const float pieces = float(numbers::readDecimal(pieceTexts.value(line - 1)));
+        const qsizetype before = text.count(u'#');
+        text.replace(pattern, QString::asprintf("%.3f", double(pieces * multiplier / 1000.0f)));
+        if (text.count(u'#') == before)
+            text.replace(hash, 1, QStringLiteral("_ERROR_"));
+    }
+    return text;
+}
+} // namespace
+
+TEST(Notes, OnePassGivesWhatReplacingGaveOnNotesAsTyped) {
+    // Notes as bakers write them: single-digit lines, words in between; multipliers none of
+    // which reads as the start of another (the old way put "2#0" of "2#x" into "2#025").
+    const QStringList pieces = {s("40"), QString(), s("50"), s("12.5"), s("7")};
+    const char* words[] = {" Mohn ", " kg Sesam: ", ", ", " je Blech\r\n", "Teig "};
+    const char* multipliers[] = {"5", "12", "40", "2.5", " 7", "x", "", "-3"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        QString notes;
+        const int tokens = int(random() % 8);
+        for (int t = 0; t < tokens; ++t) {
+            notes += s(words[random() % std::size(words)]);
+            notes += QString::number(random() % 7) + u'#' + s(multipliers[random() % std::size(multipliers)]);
+        }
+        notes += s(words[random() % std::size(words)]);
+        ASSERT_EQ(calculateNotes(notes, pieces).toStdString(), notesByReplacing(notes, pieces).toStdString())
+            << notes.toStdString();
+    }
+}
+
+TEST(Notes, ALineNumberIsNotTakenFromInsideAnother) {
+    // Replacing "1#2" everywhere once turned "11#2" into "1" and line 1's figure.
+    EXPECT_EQ(
+        calculateNotes(s("1#2 und 11#2"), {s("1000"), QString(), QString(), QString(), QString(), QString(),
+                                           QString(), QString(), QString(), QString(), s("500")}),
+        s("2.000 und 1.000"));
 }
 
 TEST(PlusMinus, Expressions) {
