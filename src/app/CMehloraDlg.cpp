@@ -1,13 +1,15 @@
 #include "app/CMehloraDlg.h"
 
 #include "app/MessageArea.h"
-#include "settings/PrefsKeys.h"
-#include "settings/SSaveIni.h"
 #include "controls/CSplashScreenEx.h"
+#include "controls/FigureFit.h"
 #include "controls/IconSet.h"
 #include "controls/SStatusPic.h"
+#include "controls/ScreenPlacement.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "view/PictureView.h"
 
 #include <QApplication>
@@ -30,6 +32,8 @@ namespace {
 constexpr QSize kDesignUnits(695, 488);
 const QColor kStartLamp(0, 76, 153);
 constexpr int kNotesIconSize = 64;
+// The smallest window at which every control is still usable.
+constexpr QSize kMinimumSize(640, 480);
 
 // The bold Arial of the full-screen mode and of the size rule, growing with the window's height.
 QFont largeFont(int offset, int windowHeight) {
@@ -161,7 +165,8 @@ void CMehloraDlg::createControls() {
     m_amount->installEventFilter(this);
     m_weighingList->viewport()->installEventFilter(this);
 
-    resize(m_designSize);
+    setMinimumSize(kMinimumSize);
+    screenplacement::place(this, m_designSize);
     placeControls();
 }
 
@@ -169,11 +174,32 @@ void CMehloraDlg::placeControls() {
     // Positions follow the window's size, so the full-screen window uses the whole screen.
     const double sx = double(width()) / kDesignUnits.width();
     const double sy = double(height()) / kDesignUnits.height();
+    QHash<QWidget*, QRect> placed;
     for (auto it = m_layout.cbegin(); it != m_layout.cend(); ++it) {
         const QRect& r = it.value();
-        it.key()->setGeometry(int(r.x() * sx), int(r.y() * sy), qMax(1, int(r.width() * sx)),
-                              qMax(1, int(r.height() * sy)));
+        placed.insert(it.key(), QRect(int(r.x() * sx), int(r.y() * sy), qMax(1, int(r.width() * sx)),
+                                      qMax(1, int(r.height() * sy))));
     }
+    // A combo box gets the height its font needs (descenders included); what lies under it starts
+    // below it.
+    for (QComboBox* combo : {m_chooser, m_workspaceChooser}) {
+        QRect& box = placed[combo];
+        const int needed = combo->sizeHint().height();
+        if (box.height() >= needed)
+            continue;
+        box.setHeight(needed);
+        for (auto it = placed.begin(); it != placed.end(); ++it) {
+            QRect& r = it.value();
+            const bool under = it.key() != combo && r.top() >= m_layout.value(combo).top() * sy &&
+                               r.top() <= box.bottom() + 2 && r.left() < box.right() &&
+                               r.right() > box.left();
+            if (under)
+                r.setTop(qMin(r.bottom(), box.bottom() + 3));
+        }
+    }
+    for (auto it = placed.cbegin(); it != placed.cend(); ++it)
+        it.key()->setGeometry(it.value());
+    fitFigures();
     if (m_editing)
         startPieceEdit(m_editRow, false);
 }
@@ -272,7 +298,6 @@ void CMehloraDlg::setupDisplayMode() {
     }
     setWindowIcon(IconSet::programIcon());
     applyFont(m_font);
-    setListFonts();
 
     m_weighingList->clear();
     m_weighingList->setRowCount(0);
@@ -288,7 +313,7 @@ void CMehloraDlg::setupDisplayMode() {
     m_ingredientList->setHorizontalHeaderLabels({QStringLiteral("Rohstoff"), QStringLiteral("Gewicht")});
     m_ingredientList->setShowGrid(true);
     m_controlsReady = true;
-    setColumnWidths();
+    placeControls();
 
     m_firmware = std::make_shared<SSaveIni>(m_programFolder + QStringLiteral("UpdateController.ini"));
     if (m_hooks.downloadFirmwareList && m_hooks.downloadFirmwareList(m_firmware->path()))
@@ -303,47 +328,17 @@ void CMehloraDlg::applyFont(const QFont& font) {
         w->setFont(font);
 }
 
-void CMehloraDlg::setListFonts() {
-    for (QTableWidget* list : {m_weighingList, m_ingredientList}) {
-        list->verticalHeader()->setDefaultSectionSize(QFontMetrics(list->font()).height() + 8);
-        // Headers a size smaller, so that the captions of the narrow figure columns fit.
-        QFont header = list->font();
-        if (header.pixelSize() > 0)
-            header.setPixelSize(qMax(1, header.pixelSize() * 3 / 4));
-        list->horizontalHeader()->setFont(header);
-    }
-}
-
-void CMehloraDlg::setColumnWidths() {
-    const int weighing = m_weighingList->viewport()->width();
-    int widths[] = {weighing * 15 / 100, weighing * 55 / 100, weighing * 15 / 100, weighing * 15 / 100};
-    // A narrow figure column borrows from "Artikel" rather than cutting a piece count or its caption off.
-    const QFontMetrics metrics(m_weighingList->font());
-    const QFontMetrics headerMetrics(m_weighingList->horizontalHeader()->font());
-    for (int c : {0, 2, 3}) {
-        int needed = 0;
-        if (const QTableWidgetItem* header = m_weighingList->horizontalHeaderItem(c))
-            needed = headerMetrics.horizontalAdvance(header->text()) + 12;
-        for (int row = 0; row < m_weighingList->rowCount(); ++row) {
-            if (const QTableWidgetItem* item = m_weighingList->item(row, c))
-                needed = qMax(needed, metrics.horizontalAdvance(item->text()) + 12);
-        }
-        const int extra = qMin(needed - widths[c], widths[1] - weighing * 25 / 100);
-        if (extra > 0) {
-            widths[c] += extra;
-            widths[1] -= extra;
-        }
-    }
-    for (int c = 0; c < 4 && c < m_weighingList->columnCount(); ++c) {
-        m_weighingList->setColumnWidth(c, widths[c]);
+void CMehloraDlg::fitFigures() {
+    if (!m_controlsReady)
+        return;
+    figurefit::fitColumns(m_weighingList, 1, m_font, {{2, QStringLiteral("9999")}});
+    figurefit::fitColumns(m_ingredientList, 0, m_font);
+    for (int c = 0; c < m_weighingList->columnCount(); ++c)
         if (auto* header = m_weighingList->horizontalHeaderItem(c))
             header->setTextAlignment(Qt::AlignCenter);
-    }
-    const int ingredients = m_ingredientList->viewport()->width();
-    if (m_ingredientList->columnCount() == 2) {
-        m_ingredientList->setColumnWidth(0, ingredients * 70 / 100);
-        m_ingredientList->setColumnWidth(1, ingredients * 30 / 100);
-    }
+    figurefit::fitText(m_amount, m_font);
+    figurefit::fitText(m_total, m_font);
+    figurefit::fitText(m_amountLabel, m_font);
 }
 
 void CMehloraDlg::applySizeRule() {
@@ -354,8 +349,7 @@ void CMehloraDlg::applySizeRule() {
          std::initializer_list<QWidget*>{m_amountLabel, m_chooser, m_weighingList, m_ingredientList, m_notes,
                                          m_amount, m_pieceEditor, m_total})
         w->setFont(m_font);
-    setListFonts();
-    setColumnWidths();
+    placeControls();
 }
 
 void CMehloraDlg::resizeEvent(QResizeEvent* event) {

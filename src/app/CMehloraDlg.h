@@ -104,9 +104,8 @@ private:
     void placeControls();
     void applySizeRule();
     void applyFont(const QFont& font);
-    // Row height and header font of both lists, after a font change.
-    void setListFonts();
-    void setColumnWidths();
+    // Column widths and fonts of the lists and figure fields, so that no figure is cut.
+    void fitFigures();
     void startOrStopSensorServer();
     void setupDisplayMode();
     void end(int result);

@@ -1,11 +1,11 @@
 // The recipe chooser of the main window: filling, filtering while typing, workspaces, commands.
 #include "app/CMehloraDlg.h"
 
-#include "settings/PrefsKeys.h"
-#include "settings/SSaveIni.h"
 #include "controls/CSplashScreenEx.h"
 #include "platform/Paths.h"
 #include "platform/ProgramStarter.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "view/Commands.h"
 
 #include <QComboBox>

@@ -1,6 +1,7 @@
 // The recipe view of the main window: showing, scaling, piece counts, notes, remembered amounts.
 #include "app/CMehloraDlg.h"
 
+#include "controls/FigureFit.h"
 #include "controls/SStatusPic.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -138,12 +139,14 @@ float CMehloraDlg::scale(float factor) {
     for (int row = 0; row < int(scaled.pieceCells.size()) && row < m_weighingList->rowCount(); ++row)
         setCell(m_weighingList, row, 0, scaled.pieceCells[row]);
     m_total->setText(QString::asprintf("%.3f", double(scaled.totalKg)));
-    setColumnWidths();
+    fitFigures();
     notesCalculator();
     return scaled.totalKg;
 }
 
 void CMehloraDlg::amountChanged(const QString& text) {
+    if (m_controlsReady)
+        figurefit::fitText(m_amount, m_font);
     const scaling::AmountRequest request = scaling::parseAmount(text, m_ingredients, m_baseTotal);
     switch (request.kind) {
     case scaling::AmountRequest::Kind::Scale:

@@ -1,6 +1,7 @@
 #include "editor/RezeptEingabe.h"
 
 #include "controls/SButton.h"
+#include "controls/ScreenPlacement.h"
 #include "editor/BaseRecipes.h"
 #include "editor/EditorRules.h"
 #include "editor/RecipeArchive.h"
@@ -89,9 +90,17 @@ void RezeptEingabe::buildControls() {
     // has a rule of its own (the last entry).
     QObject::disconnect(m_nameBox->lineEdit(), &QLineEdit::editingFinished, nullptr, nullptr);
     m_baseBox = named(new QComboBox(this), "base");
+    // Long recipe names must not widen the dialog beyond the screen.
+    for (QComboBox* box : {m_nameBox, m_baseBox}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(12);
+    }
     m_weighingBox = named(new QPlainTextEdit(this), "weighing");
     m_ingredientBox = named(new QPlainTextEdit(this), "ingredients");
     m_notesBox = named(new QPlainTextEdit(this), "notes");
+    // A line is one line of the file: it scrolls sideways rather than breaking inside a number.
+    for (QPlainTextEdit* box : {m_weighingBox, m_ingredientBox, m_notesBox})
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_tolerance = named(new QLineEdit(this), "tolerance");
     m_info = named(new QPlainTextEdit(this), "info");
     m_info->setReadOnly(true);
@@ -126,9 +135,10 @@ void RezeptEingabe::buildControls() {
         label(QStringLiteral("Allgemeine Toleranz\rwenn in Einwaage nicht anders festgelegt\rin %"), this));
     left->addWidget(m_tolerance);
     left->addWidget(m_created);
-    left->addWidget(m_info, 2);
-    left->addWidget(m_picture, 3);
-    grid->addLayout(left, 0, 0, 3, 1);
+    // The info box holds the dependants list and the delete report: it gets the larger share.
+    left->addWidget(m_info, 3);
+    left->addWidget(m_picture, 2);
+    grid->addLayout(left, 0, 0, 2, 1);
     grid->addWidget(label(QStringLiteral("Einwaage\rBeschreibung#Gewicht in Gramm#Toleranz in %"), this), 0,
                     1);
     grid->addWidget(m_weighingBox, 1, 1);
@@ -139,16 +149,16 @@ void RezeptEingabe::buildControls() {
     auto* buttons = new QHBoxLayout;
     for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_shareButton, m_leave})
         buttons->addWidget(b);
-    grid->addLayout(buttons, 2, 1, 1, 3);
+    // Under all four columns, so that a large font still leaves the dialog narrower than the screen.
+    grid->addLayout(buttons, 2, 0, 1, 4);
     grid->setColumnStretch(0, 2);
     for (int column = 1; column <= 3; ++column)
         grid->setColumnStretch(column, 3);
     grid->setRowStretch(1, 1);
 
-    // 617 by 483 dialog units in the dialog's font; the left column about a quarter of it.
+    // 617 by 483 dialog units in the dialog's font where the screen has room for them.
     const QFontMetrics metrics(font());
-    grid->setColumnMinimumWidth(0, 150 * metrics.averageCharWidth() / 4);
-    resize(617 * metrics.averageCharWidth() / 4, 483 * metrics.height() / 8);
+    screenplacement::place(this, QSize(617 * metrics.averageCharWidth() / 4, 483 * metrics.height() / 8));
 
     connect(m_nameBox->lineEdit(), &QLineEdit::textEdited, this, &RezeptEingabe::nameEdited);
     connect(m_nameBox, &QComboBox::activated, this, &RezeptEingabe::namePicked);

@@ -1,0 +1,200 @@
+// Every window and dialog on the screen this test runs on (1024 × 768 and 1920 × 1080): all visible
+// controls inside the screen's free area, and no figure in the main window's lists wider than its
+// column.
+#include "app/CMehloraDlg.h"
+#include "backup/SynWin.h"
+#include "controls/FigureFit.h"
+#include "controls/STextWin.h"
+#include "editor/RezeptEingabe.h"
+#include "platform/Paths.h"
+#include "recipes/RecipeFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TempDir.h"
+#include "users/Einstellung.h"
+#include "users/addpass.h"
+#include "users/ersterstart.h"
+#include "users/neuegruppeanlegen.h"
+#include "users/password.h"
+#include "view/hilfe.h"
+#include "view/rechner.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QRect area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// A child that a scroll area shows only in part is the scroll area's business.
+bool insideScrolledContent(const QWidget* widget, const QWidget* window) {
+    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+            scroll && scroll->viewport() == w)
+            return true;
+    return false;
+}
+
+void expectOnScreen(QWidget* window, const char* what) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << what;
+    QApplication::processEvents();
+    const QRect screen = area();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << what << ": window " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->isWindow() || insideScrolledContent(child, window))
+            continue;
+        const QRect global(child->mapToGlobal(QPoint(0, 0)), child->size());
+        EXPECT_TRUE(screen.contains(global))
+            << what << ": " << child->metaObject()->className() << " '" << child->objectName().toStdString()
+            << "' at " << global.x() << "," << global.y() << " " << global.width() << "x" << global.height();
+        // A child reaching out of its own window is cut off even on a large screen.
+        EXPECT_TRUE(QRect(QPoint(0, 0), window->size())
+                        .contains(QRect(child->mapTo(window, QPoint(0, 0)), child->size())))
+            << what << ": " << child->metaObject()->className() << " '" << child->objectName().toStdString()
+            << "' outside its window";
+    }
+}
+
+// No figure cell holds more text than its column shows.
+void expectFiguresFit(const QTableWidget* list, std::initializer_list<int> figureColumns) {
+    const QFontMetrics metrics(list->font());
+    for (int column : figureColumns)
+        for (int row = 0; row < list->rowCount(); ++row) {
+            const QTableWidgetItem* item = list->item(row, column);
+            if (!item)
+                continue;
+            EXPECT_LE(metrics.horizontalAdvance(item->text()),
+                      figurefit::cellTextRoom(list->columnWidth(column)))
+                << item->text().toStdString() << " in column " << column;
+        }
+}
+
+QByteArray recipe(const QStringList& weighings, const QStringList& ingredients, const QStringList& notes) {
+    recipefile::RecipeTexts texts;
+    texts.savedBy = s("Meister");
+    texts.weighingText = weighings.join(u'\n');
+    texts.ingredientText = ingredients.join(u'\n');
+    texts.toleranceText = s("1.5");
+    texts.notesText = notes.join(u'\n');
+    return recipefile::recipeBytes(texts, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+}
+
+class ScreenFit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        paths::setProgramFolder(dir.path());
+        dir.write(s("KW-Rezepte/Backstube/Grund/Weizenteig.mlr"), recipe({}, {s("Mehl#1000")}, {}));
+        dir.write(
+            s("KW-Rezepte/Backstube/Roggenmischbrot mit Sauerteig und Saaten.mlr"),
+            recipe({s("Portion für das große Blech#1500#2"), s("Boden für Schwarzwälder Kirschtorte#650"),
+                    s("Stück#45")},
+                   {s("Roggenmehl Type 1150 aus der Mühle am Bach#47551"), s("Weizenmehl Type 550#12000"),
+                    s("Wasser#35000"), s("Johannisbeerkonfitüre#350"), s("Salz#1200")},
+                   {s("Mehl zum Stauben: 1#2 kg")}));
+        dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
+        dir.write(s("gruppe.ini"), "Backstube#\r\n");
+    }
+    void TearDown() override {
+        paths::setProgramFolder(QString());
+        QDir::setCurrent(m_previousFolder);
+    }
+    TempDir dir;
+    ScriptedPrompter prompter;
+    QString m_previousFolder;
+};
+} // namespace
+
+TEST_F(ScreenFit, MainWindowShowsEveryFigureInFull) {
+    CMehloraDlg window;
+    window.initialise();
+    window.timerFired(CMehloraDlg::kSplashTimer);
+    expectOnScreen(&window, "main window");
+    QComboBox* chooser = window.chooser();
+    const int index = chooser->findText(s("Roggenmischbrot mit Sauerteig und Saaten"));
+    ASSERT_GE(index, 0);
+    chooser->setCurrentIndex(index);
+    Q_EMIT chooser->activated(index);
+    for (const char* amount : {"250", "118.878", "x1000", "3"}) {
+        window.amountEdit()->setText(s(amount));
+        QApplication::processEvents();
+        expectFiguresFit(window.ingredientList(), {1});
+        expectFiguresFit(window.weighingList(), {0, 2, 3});
+        const QFontMetrics amountMetrics(window.amountEdit()->font());
+        EXPECT_LE(amountMetrics.horizontalAdvance(window.amountEdit()->text()),
+                  window.amountEdit()->width() - 8)
+            << amount;
+        const QFontMetrics totalMetrics(window.totalLabel()->font());
+        EXPECT_LE(totalMetrics.horizontalAdvance(window.totalLabel()->text()), window.totalLabel()->width())
+            << amount;
+    }
+    // The command box shows whole letters, descenders included.
+    const QFontMetrics chooserMetrics(chooser->font());
+    EXPECT_GE(chooser->height(), chooserMetrics.height() + 4);
+
+    // At the smallest size the window allows, nothing is lost either.
+    window.resize(window.minimumSize());
+    QApplication::processEvents();
+    expectOnScreen(&window, "main window, smallest");
+    expectFiguresFit(window.ingredientList(), {1});
+    expectFiguresFit(window.weighingList(), {0, 2, 3});
+}
+
+TEST_F(ScreenFit, DialogsFitTheScreen) {
+    const QFont large(QStringLiteral("Arial"), 16);
+    {
+        RezeptEingabe editor(dir.path(), s("Backstube"), s("Meister"));
+        editor.setFont(large);
+        expectOnScreen(&editor, "editor");
+    }
+    {
+        hilfe help(large, QImage(), s(" 192.168.1.10:8080"));
+        expectOnScreen(&help, "help");
+    }
+    {
+        rechner calculator(s("12+8-5"), large);
+        expectOnScreen(&calculator, "calculator");
+    }
+    {
+        STextWin entry;
+        expectOnScreen(&entry, "text entry");
+    }
+    {
+        password login;
+        expectOnScreen(&login, "login");
+    }
+    {
+        addpass add;
+        expectOnScreen(&add, "add user");
+    }
+    {
+        ersterstart first(dir.path());
+        expectOnScreen(&first, "first start");
+    }
+    {
+        neuegruppeanlegen workspace;
+        expectOnScreen(&workspace, "new workspace");
+    }
+    {
+        SettingsFields fields{dir.path(), s("Backstube"), QString(), s("Meister"), s("0"),
+                              false,      false,          true,      s("8080")};
+        Einstellung settings(fields);
+        expectOnScreen(&settings, "settings");
+    }
+    {
+        SynWin sync(dir.file(s("KW-Rezepte/Backstube")), dir.file(s("Sicherung/")));
+        expectOnScreen(&sync, "synchronisation");
+    }
+}
