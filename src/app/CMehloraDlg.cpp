@@ -227,7 +227,11 @@ void CMehloraDlg::initialise() {
     users::loadPreferences(*m_prefs, m_programFolder, values, [this] {
         return m_hooks.firstStartGuide ? m_hooks.firstStartGuide(this, m_font) : true;
     });
-    m_workspace = values.workspace;
+    // The workspace chosen in the window stays current, unless the settings stored another one.
+    if (values.workspace != m_storedWorkspace)
+        m_chosenWorkspace.clear();
+    m_storedWorkspace = values.workspace;
+    m_workspace = m_chosenWorkspace.isEmpty() ? values.workspace : m_chosenWorkspace;
     m_fontOffset = values.fontSize;
     m_fullScreen = values.fullScreen;
     m_autoStart = values.autoStart;
@@ -235,8 +239,8 @@ void CMehloraDlg::initialise() {
     m_serverPort = values.serverPort;
 
     startOrStopSensorServer();
-    m_info->setText(QStringLiteral("Mehlora ") + m_workspace + QStringLiteral("    ....") + m_versionText +
-                    u' ' + m_serverAddress);
+    clearShownRecipe();
+    showWorkspaceInfo();
     buildCatalogue();
     if (!m_splash) {
         m_splash = new CSplashScreenEx(this);
@@ -252,6 +256,11 @@ void CMehloraDlg::initialise() {
     setupDisplayMode();
 }
 
+void CMehloraDlg::showWorkspaceInfo() {
+    m_info->setText(QStringLiteral("Mehlora ") + m_workspace + QStringLiteral("    ....") + m_versionText +
+                    u' ' + m_serverAddress);
+}
+
 users::Preferences CMehloraDlg::preferences() const {
     return {m_workspace, m_fontOffset, m_fullScreen, m_autoStart, m_serverStart, m_serverPort};
 }
@@ -263,9 +272,12 @@ void CMehloraDlg::startOrStopSensorServer() {
         m_relistenTimer->start(m_periods.relisten);
         m_dailyTimer->start(m_periods.daily);
         timerFired(kDailyTimer);
-        QString port;
-        m_prefs->getValue(prefs::kServerPort.section, prefs::kServerPort.key, port);
-        m_serverAddress = u' ' + address + u':' + port;
+        // The address says where sensors reach the server: only while it listens.
+        if (!m_hooks.sensorServerListening || m_hooks.sensorServerListening()) {
+            QString port;
+            m_prefs->getValue(prefs::kServerPort.section, prefs::kServerPort.key, port);
+            m_serverAddress = u' ' + address + u':' + port;
+        }
     } else if (!m_serverStart && m_hooks.sensorServerListening && m_hooks.sensorServerListening()) {
         if (m_hooks.stopSensorServer)
             m_hooks.stopSensorServer();

@@ -129,6 +129,12 @@ private:
 
     // Recipe view (MainWindowView.cpp)
     void showRecipe(const QString& name);
+    // Everything that belonged to the shown recipe goes: lists, notes, picture, amount, total.
+    void clearShownRecipe();
+    // The information line as it stands while no recipe is shown.
+    void showWorkspaceInfo();
+    // The catalogue entry of a name as the chooser shows it.
+    const RezeptNamen& entryOf(const QString& shownName) const;
     void amountChanged(const QString& text);
     void countRows();
     void startPieceEdit(int row, bool selectAll);
@@ -140,6 +146,8 @@ private:
     void restoreRemembered(const QString& name);
     void leaveChooser();
     void drawPicture();
+    // A recipe's picture, or the program's logo when it has none.
+    QString pictureOf(const RezeptNamen& entry) const;
     void layoutPicture();
     QStringList pieceCells() const;
     QStringList unitCells() const;
@@ -197,6 +205,9 @@ private:
     QString m_programFolder;
     QString m_versionText;
     QString m_workspace;
+    // Chosen in combo 1033: current until the program ends, unless the stored choice changes.
+    QString m_chosenWorkspace;
+    QString m_storedWorkspace;
     int m_fontOffset = 0;
     bool m_fullScreen = false;
     bool m_autoStart = false;
@@ -213,6 +224,7 @@ private:
 
     // Recipe view state
     Catalogue m_catalogue;
+    QStringList m_sortedNames; // the catalogue's names in chooser order
     std::vector<Rezeptur> m_ingredients;
     std::vector<RezeptEinwage> m_weighings;
     float m_generalTolerance = 0.0f;

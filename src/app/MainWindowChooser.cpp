@@ -48,15 +48,17 @@ void CMehloraDlg::buildCatalogue() {
         m_preparedCatalogue = {};
         if (prepared.folder == folder) {
             m_catalogue = std::move(prepared.catalogue);
-            fillChooser(prepared.sortedNames);
+            m_sortedNames = std::move(prepared.sortedNames);
+            fillChooser();
             return;
         }
     }
     m_catalogue.build(folder);
+    m_sortedNames = sortedForChooser(m_catalogue.names());
     fillChooser();
 }
 
-void CMehloraDlg::fillChooser() { fillChooser(sortedForChooser(m_catalogue.names())); }
+void CMehloraDlg::fillChooser() { fillChooser(m_sortedNames); }
 
 void CMehloraDlg::fillChooser(const QStringList& sortedNames) {
     refillChooserKeepingText(sortedNames, QString());
@@ -94,6 +96,9 @@ void CMehloraDlg::workspaceChosen(int index) {
     if (index < 0)
         return;
     m_workspace = m_workspaceChooser->itemText(index);
+    m_chosenWorkspace = m_workspace;
+    clearShownRecipe();
+    showWorkspaceInfo();
     buildCatalogue();
     applySizeRule();
 }
@@ -101,7 +106,12 @@ void CMehloraDlg::workspaceChosen(int index) {
 void CMehloraDlg::chooserLeft() {
     const bool shiftRule = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) &&
                            m_weighingList->rowCount() > 0 && !m_editing;
-    if (!shiftRule && runCommand(m_chooser->currentText()))
+    if (shiftRule) {
+        // Shift+Tab out of the box goes straight to the last piece count.
+        startPieceEdit(m_weighingList->rowCount() - 1, true);
+        return;
+    }
+    if (runCommand(m_chooser->currentText()))
         return;
     leaveChooser();
 }
@@ -121,23 +131,21 @@ void CMehloraDlg::reinitialise() {
 
 bool CMehloraDlg::runCommand(const QString& text) {
     const Command command = parseCommand(text);
-    auto clearText = [this] {
-        m_filling = true;
-        m_chooser->setEditText(QString());
-        m_filling = false;
-    };
+    if (command == Command::None)
+        return false;
+    // Every command leaves the box empty with all recipes listed, also when it is cancelled, so that
+    // leaving the box again runs nothing.
+    fillChooser();
     switch (command) {
     case Command::None:
         return false;
     case Command::AltZuNeu:
-        clearText();
         if (m_hooks.migrateOldFolders)
             m_hooks.migrateOldFolders(this);
         m_chooser->setFocus();
         reinitialise();
         return true;
     case Command::Notes:
-        clearText();
         m_chooser->setFocus();
         openNotes();
         return true;
@@ -146,13 +154,11 @@ bool CMehloraDlg::runCommand(const QString& text) {
             reinitialise();
         return true;
     case Command::Backup:
-        clearText();
         if (m_hooks.backup)
             m_hooks.backup(this, m_workspace);
         reinitialise();
         return true;
     case Command::Update:
-        clearText();
         reinitialise();
         return true;
     case Command::Full:

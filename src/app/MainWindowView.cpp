@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -54,10 +55,36 @@ QStringList CMehloraDlg::pieceCells() const { return columnTexts(m_weighingList,
 
 QStringList CMehloraDlg::unitCells() const { return columnTexts(m_weighingList, 3); }
 
+const RezeptNamen& CMehloraDlg::entryOf(const QString& shownName) const {
+    return m_catalogue.at(m_catalogue.findShown(shownName));
+}
+
+void CMehloraDlg::clearShownRecipe() {
+    m_rememberTimer->stop();
+    m_ingredients.clear();
+    m_weighings.clear();
+    m_notesText.clear();
+    m_baseRecipe.clear();
+    m_baseTotal = 0.0f;
+    m_generalTolerance = 0.0f;
+    m_pieceEditor->hide();
+    m_editing = false;
+    m_weighingList->setRowCount(0);
+    m_ingredientList->setRowCount(0);
+    m_total->clear();
+    {
+        const QSignalBlocker quiet(m_amount);
+        m_amount->clear();
+    }
+    setNotesArea(QString());
+    m_picturePath.clear();
+    m_picture->clear();
+}
+
 void CMehloraDlg::showRecipe(const QString& name) {
     m_status->clear();
     hideSplash();
-    const RezeptNamen& entry = m_catalogue.at(m_catalogue.findRecipe(name));
+    const RezeptNamen& entry = entryOf(name);
     const recipefile::ReadResult read = recipefile::readRecipeFile(entry.path);
     if (read.status == recipefile::ReadResult::Status::CannotOpen) {
         Prompter::current().message(QStringLiteral("konnte\r") + entry.path +
@@ -69,6 +96,9 @@ void CMehloraDlg::showRecipe(const QString& name) {
     const RecipeFileData& data = read.data;
     m_pieceEditor->hide();
     m_editing = false;
+    // The new recipe's picture is drawn when the box is left; the old one goes now.
+    m_picture->clearToFace();
+    m_picturePath = pictureOf(entry);
 
     QString info = data.savedBy + u' ';
     if (!data.baseRecipe.isEmpty())
@@ -259,14 +289,22 @@ void CMehloraDlg::leaveChooser() {
         return;
     }
     m_picture->clearToFace();
-    const RezeptNamen& entry = m_catalogue.at(m_catalogue.findRecipe(name));
-    m_picturePath = recipefile::picturePath(entry.path);
-    if (!QFile::exists(m_picturePath))
-        m_picturePath = m_programFolder + recipefile::kFallbackPictureName;
+    m_picturePath = pictureOf(entryOf(name));
     drawPicture();
 }
 
-void CMehloraDlg::drawPicture() { m_picture->showPicture(m_picturePath); }
+QString CMehloraDlg::pictureOf(const RezeptNamen& entry) const {
+    const QString picture = recipefile::picturePath(entry.path);
+    return QFile::exists(picture) ? picture : m_programFolder + recipefile::kFallbackPictureName;
+}
+
+void CMehloraDlg::drawPicture() {
+    // No recipe, no picture: an empty path would draw the one shown before.
+    if (m_picturePath.isEmpty())
+        m_picture->clear();
+    else
+        m_picture->showPicture(m_picturePath);
+}
 
 void CMehloraDlg::layoutPicture() {
     const QRect current = m_picture->geometry();

@@ -39,7 +39,11 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
         return users::openSettings(&window, fields);
     };
     steps.openEditor = [&](const QString& user) {
-        return openEditor && openEditor(&window, window.windowFont(), folder, prefs.workspace, user);
+        const bool confirmed =
+            openEditor && openEditor(&window, window.windowFont(), folder, prefs.workspace, user);
+        // A recipe saved before Escape must be in the list too.
+        reinitialise = true;
+        return confirmed;
     };
     steps.synchronise = [&](const QString& computerSide, const QString& backupSide) {
         if (synchronise)

@@ -61,6 +61,16 @@ int Catalogue::findRecipe(const QString& name) const {
     return 0;
 }
 
+int Catalogue::findShown(const QString& shownName) const {
+    if (const int index = findRecipe(shownName))
+        return index;
+    prepareFilter();
+    for (std::size_t i = m_shownNames.size(); i-- > 0;)
+        if (m_shownNames[i] == shownName)
+            return int(i) + 1;
+    return 0;
+}
+
 QStringList Catalogue::names() const {
     QStringList list;
     list.reserve(recipeCount());

@@ -21,6 +21,8 @@ public:
 
     // Last entry from 1 on whose name equals `name` exactly; 0 when there is none.
     int findRecipe(const QString& name) const;
+    // The same for a name as a filtered list shows it ("#$" as a blank); 0 when there is none.
+    int findShown(const QString& shownName) const;
 
     int size() const { return static_cast<int>(m_entries.size()); }
     int recipeCount() const { return size() - 1; }

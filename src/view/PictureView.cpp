@@ -21,8 +21,15 @@ PictureView::~PictureView() { m_watcher.waitForFinished(); }
 QRect PictureView::target() const { return rect().adjusted(2, 2, -2, -2); }
 
 void PictureView::clearToFace() {
+    ++m_generation;
     m_face = true;
     update();
+}
+
+void PictureView::clear() {
+    clearToFace();
+    m_image = QImage();
+    m_scaled = QImage();
 }
 
 void PictureView::showPicture(const QString& path) {
@@ -38,8 +45,9 @@ void PictureView::showPicture(const QString& path) {
 void PictureView::startDrawing(const QString& path) {
     const QImage current = m_image;
     const QSize size = target().size();
-    m_watcher.setFuture(QtConcurrent::run([path, current, size]() {
+    m_watcher.setFuture(QtConcurrent::run([path, current, size, generation = m_generation]() {
         Loaded result;
+        result.generation = generation;
         result.original = current;
         if (!path.isEmpty()) {
             QImageReader reader(path);
@@ -57,11 +65,13 @@ void PictureView::startDrawing(const QString& path) {
 
 void PictureView::finished() {
     const Loaded loaded = m_watcher.result();
-    m_image = loaded.original;
-    m_scaled = loaded.scaled;
-    m_face = false;
-    update();
-    Q_EMIT pictureDrawn();
+    if (loaded.generation == m_generation) {
+        m_image = loaded.original;
+        m_scaled = loaded.scaled;
+        m_face = false;
+        update();
+        Q_EMIT pictureDrawn();
+    }
     if (m_pending) {
         m_pending = false;
         startDrawing(m_pendingPath);

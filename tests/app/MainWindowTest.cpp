@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/ProgramStarter.h"
 #include "recipes/RecipeFile.h"
+#include "settings/SSaveIni.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 #include "view/PictureView.h"
@@ -313,6 +314,101 @@ TEST_F(MainWindowTest, LeavingTheChooserLoadsThePictureOrTheLogo) {
     EXPECT_EQ(window->picture()->currentImage().size(), QSize(40, 20));
 }
 
+TEST_F(MainWindowTest, EveryCommandLeavesTheBoxEmptyWithAllRecipesListed) {
+    int edits = 0;
+    MainWindowHooks hooks;
+    hooks.edit = [&](QWidget*, const QString&) {
+        ++edits;
+        return false; // the login was cancelled
+    };
+    window = std::make_unique<CMehloraDlg>(hooks);
+    window->initialise();
+    window->timerFired(CMehloraDlg::kSplashTimer);
+    const QStringList all = chooserItems();
+    auto leaveWith = [&](const char* text) {
+        QApplication::setActiveWindow(window.get());
+        window->chooser()->lineEdit()->setFocus();
+        window->chooser()->setEditText(s(text));
+        Q_EMIT window->chooser()->lineEdit()->textEdited(s(text)); // as typed: the list is filtered
+        window->amountEdit()->setFocus();
+        QCoreApplication::processEvents();
+    };
+    for (const char* command : {"/EDIT", "/FULL", "/NORM", "/update"}) {
+        leaveWith(command);
+        EXPECT_EQ(window->chooser()->currentText(), QString()) << command;
+        EXPECT_EQ(chooserItems(), all) << command;
+    }
+    // Leaving the box again runs nothing: no second password question.
+    window->chooser()->lineEdit()->setFocus();
+    window->amountEdit()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edits, 1);
+}
+
+TEST_F(MainWindowTest, WhatBelongedToTheShownRecipeGoesWithIt) {
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    picture.save(dir.file(s("KW-Rezepte/Backstube/Brötchen.jpg")), "JPG");
+    choose(s("Brötchen"));
+    QSignalSpy drawn(window->picture(), &PictureView::pictureDrawn);
+    window->chooser()->lineEdit()->setFocus();
+    window->amountEdit()->setFocus();
+    ASSERT_TRUE(drawn.wait(5000));
+    ASSERT_TRUE(window->picture()->showsPicture());
+
+    // Another recipe: the old picture goes at once, the new one follows on leaving the box.
+    choose(s("Rezept 1"));
+    EXPECT_FALSE(window->picture()->showsPicture());
+
+    choose(s("Brötchen"));
+    typeAmount(s("25"));
+    window->chooser()->setEditText(s("/UPDATE"));
+    window->chooser()->lineEdit()->setFocus();
+    window->amountEdit()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->ingredientList()->rowCount(), 0);
+    EXPECT_EQ(window->weighingList()->rowCount(), 0);
+    EXPECT_EQ(window->amountEdit()->text(), QString());
+    EXPECT_EQ(window->totalLabel()->text(), QString());
+    EXPECT_FALSE(window->notesAreaText().contains(s("Mohn")));
+    EXPECT_FALSE(window->picture()->showsPicture());
+    EXPECT_TRUE(window->picturePath().isEmpty());
+}
+
+TEST_F(MainWindowTest, ShiftWhenLeavingTheBoxEditsTheLastPieceCount) {
+    window->show();
+    choose(s("Brötchen"));
+    window->chooser()->lineEdit()->setFocus();
+    QTest::keyClick(window->chooser()->lineEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->pieceEditor()->isVisible());
+    EXPECT_EQ(window->weighingList()->currentRow(), 2);
+}
+
+TEST_F(MainWindowTest, ANameWithHashDollarOpensFromTheFilteredList) {
+    dir.write(s("KW-Rezepte/Backstube/Brot#$Spezial.mlr"), recipe("", {}, {"Dinkelmehl#700"}, "0", {}));
+    window->initialise();
+    window->chooser()->lineEdit()->setFocus();
+    window->chooser()->setEditText(s("Spez"));
+    Q_EMIT window->chooser()->lineEdit()->textEdited(s("Spez"));
+    ASSERT_EQ(chooserItems(), QStringList({s("Brot Spezial")}));
+    choose(s("Brot Spezial"));
+    EXPECT_EQ(weight(0), s("0.700 kg"));
+}
+
+TEST_F(MainWindowTest, TheServerAddressShowsOnlyWhileTheServerListens) {
+    dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n"
+                              "[Server Einstellungen]\nServer Start:=\"1\";\nServer Port:=\"8080\";\n");
+    for (const bool listening : {false, true}) {
+        MainWindowHooks hooks;
+        hooks.startSensorServer = [](QWidget*, int, std::shared_ptr<SSaveIni>) { return s("192.168.1.10"); };
+        hooks.sensorServerListening = [listening] { return listening; };
+        CMehloraDlg other(hooks);
+        other.initialise();
+        EXPECT_EQ(other.infoLine()->text().contains(s("192.168.1.10:8080")), listening);
+    }
+}
+
 TEST_F(MainWindowTest, MessageAreaKeepsItsNewestLines) {
     for (int i = 1; i <= 30; ++i)
         window->appendMessageLine(s("Meldung %1").arg(i));
@@ -379,6 +475,11 @@ TEST_F(FullScreenTest, NormalModeListsWorkspacesAndSwitchesThem) {
     EXPECT_EQ(window.windowTitle(), s("Rezepte: 1 in Konditorei"));
     EXPECT_EQ(window.chooser()->itemText(0), s("Creme"));
     EXPECT_EQ(window.windowFont().family(), s("Arial")); // the size rule ran
+    EXPECT_TRUE(window.infoLine()->text().startsWith(s("Mehlora Konditorei ")));
+    // The choice holds until the program ends, also when the window initialises again.
+    window.initialise();
+    EXPECT_EQ(window.workspace(), s("Konditorei"));
+    EXPECT_EQ(window.workspaceChooser()->currentText(), s("Konditorei"));
     // The next start still opens the stored workspace.
     CMehloraDlg next(hooks);
     next.initialise();
