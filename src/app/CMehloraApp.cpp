@@ -1,6 +1,7 @@
 #include "app/CMehloraApp.h"
 
 #include "app/CMehloraDlg.h"
+#include "app/QtTranslations.h"
 #include "app/WidgetPrompter.h"
 #include "app/Wiring.h"
 #include "controls/IconSet.h"
@@ -15,6 +16,7 @@ int CMehloraApp::run(int argc, char** argv) {
     // The process ends with the main window, not with the last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(IconSet::programIcon());
+    installGermanQtTranslations(app);
     WidgetPrompter prompter;
     Prompter::install(&prompter);
 

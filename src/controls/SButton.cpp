@@ -167,12 +167,13 @@ void SButton::paintEvent(QPaintEvent*) {
     if (!m_icon.isNull()) {
         switch (m_alignment) {
         case ImageTop: {
-            // Leave one text line below the picture so the caption stays readable.
-            const int line = text().isEmpty() ? 0 : fontMetrics().height();
-            const int side = qMax(0, h - 10 - line);
+            const int side = qMax(0, h - 10);
             const QRect box((w - side) / 2, 5, side, side);
             m_icon.paint(&p, box, Qt::AlignCenter, iconMode);
-            textRect = QRect(0, box.bottom(), w, h - box.bottom());
+            // The caption starts right below the picture.
+            textRect = QRect(0, box.bottom() + 1, w, qMax(h - box.bottom() - 1, fontMetrics().height()));
+            p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, text());
+            textRect = QRect();
             break;
         }
         case ImageLeft: {
@@ -217,17 +218,21 @@ void SButton::paintEvent(QPaintEvent*) {
             break;
         }
     }
-    p.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, text());
+    if (!textRect.isNull())
+        p.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, text());
 
     // 6. Focus or pressed: a frame 5 px inside the edge.
-    if (hasFocus() || isDown()) {
-        const bool yellowFace = m_face == kFocusYellow || m_face == kAmber;
-        QPen pen(yellowFace ? kFocusBlue : kFocusYellow, m_frameWidth);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(rect()).adjusted(5, 5, -5, -5));
-    }
+    if (hasFocus() || isDown())
+        paintFocusFrame(p, m_frameWidth, 5);
+}
+
+void SButton::paintFocusFrame(QPainter& p, int penWidth, int inset) const {
+    const bool yellowFace = m_face == kFocusYellow || m_face == kAmber;
+    QPen pen(yellowFace ? kFocusBlue : kFocusYellow, penWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
 }
 
 void SButton::paintCheckBox(QPainter& p, const QRectF& face, const QColor& faceColour,
@@ -247,10 +252,7 @@ void SButton::paintCheckBox(QPainter& p, const QRectF& face, const QColor& faceC
     p.drawText(QRectF(box.right() + 8, face.top(), face.right() - box.right() - 10, face.height()),
                Qt::AlignVCenter | Qt::AlignLeft, text());
 
-    if (hasFocus()) {
-        QPen pen(textColour, 1, Qt::DotLine);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(rect()).adjusted(6, 6, -6, -6));
-    }
+    // Ten pixels wide from six pixels inside the edge: the pen runs along the band's middle.
+    if (hasFocus())
+        paintFocusFrame(p, 10, 11);
 }

@@ -65,6 +65,8 @@ protected:
 
 private:
     void onClicked();
+    // A frame of that pen width, `inset` pixels inside the edge, in the focus colour for the face.
+    void paintFocusFrame(QPainter& p, int penWidth, int inset) const;
     void paintCheckBox(QPainter& p, const QRectF& face, const QColor& faceColour, const QColor& textColour);
 
     int m_controlId = 0;

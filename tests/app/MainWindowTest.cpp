@@ -1,4 +1,5 @@
 #include "app/CMehloraDlg.h"
+#include "app/QtTranslations.h"
 
 #include "controls/CSplashScreenEx.h"
 #include "controls/SStatusPic.h"
@@ -415,6 +416,12 @@ TEST_F(MainWindowTest, MessageAreaKeepsItsNewestLines) {
     window->appendMessageLine(s("neu"));
     EXPECT_EQ(window->notesAreaText().count(s("\r\n")), 21);
     EXPECT_TRUE(window->notesAreaText().endsWith(s("Meldung 30\r\nneu")));
+}
+
+TEST(QtDialogs, SpeakGerman) {
+    ASSERT_TRUE(installGermanQtTranslations(*QCoreApplication::instance()));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), s("Abbrechen"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), s("Suchen in:"));
 }
 
 class FullScreenTest : public ::testing::Test {

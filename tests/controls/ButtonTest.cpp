@@ -49,6 +49,36 @@ TEST(SButton, DisabledButtonPaintsGreyFaceAndGreyTextAndIgnoresHover) {
     EXPECT_LE(darkest, 150);
 }
 
+TEST(SButton, PictureAtTheTopIsTheButtonHeightLessTen) {
+    SButton b(QStringLiteral("Bild"));
+    b.resize(100, 60);
+    b.setFaceColour(Qt::white);
+    QPixmap red(64, 64);
+    red.fill(Qt::red);
+    b.setButtonIcon(QIcon(red));
+    b.setImageAlignment(0);
+    const QImage image = shot(b);
+    // Fifty pixels high from y = 5: red at the top and bottom rows of the picture, face around.
+    EXPECT_TRUE(near(image.pixel(50, 6), Qt::red));
+    EXPECT_TRUE(near(image.pixel(50, 53), Qt::red));
+    EXPECT_TRUE(near(image.pixel(22, 30), Qt::white));
+}
+
+TEST(SButton, CheckBoxFocusIsATenPixelFrameSixPixelsInside) {
+    QWidget window;
+    SButton b(QStringLiteral("Temperatur Protokoll"), &window);
+    b.resize(240, 60);
+    b.setFaceColour(Qt::white);
+    b.setCheckBoxMode(true);
+    window.show();
+    b.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.hasFocus(); }));
+    const QImage image = shot(b);
+    for (const QPoint& inside : {QPoint(120, 7), QPoint(120, 15), QPoint(233, 30), QPoint(120, 52)})
+        EXPECT_TRUE(near(image.pixel(inside), QColor(255, 215, 0))) << inside.x() << "," << inside.y();
+    EXPECT_TRUE(near(image.pixel(120, 3), Qt::white));
+}
+
 TEST(SButton, HoverShowsAShadowOnlyWithEffectOnAndEndsOnLeave) {
     SButton b(QStringLiteral("OK"));
     b.resize(120, 40);
