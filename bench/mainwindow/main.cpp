@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     const QString self = QApplication::applicationFilePath();
     const auto [bare, full] =
         processPairMs(self, {QStringLiteral("bare")}, {QStringLiteral("window"), program});
-    printRatio("start-up on 5,000 recipes vs bare window", full, bare, 1.5);
+    printRatio("start-up on 5,000 recipes vs bare window", full, bare, 1.3);
 
     QDir::setCurrent(program);
     paths::setProgramFolder(program);

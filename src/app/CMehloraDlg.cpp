@@ -200,6 +200,7 @@ void CMehloraDlg::placeControls() {
     for (auto it = placed.cbegin(); it != placed.cend(); ++it)
         it.key()->setGeometry(it.value());
     fitFigures();
+    showNotesArea();
     if (m_editing)
         startPieceEdit(m_editRow, false);
 }
@@ -242,7 +243,29 @@ void CMehloraDlg::initialise() {
     clearShownRecipe();
     showWorkspaceInfo();
     buildCatalogue();
+    m_splashWanted = true;
+    showSplash();
+    setupDisplayMode();
+}
+
+void CMehloraDlg::showWorkspaceInfo() {
+    m_info->setText(QStringLiteral("Mehlora ") + m_workspace + QStringLiteral("    ....") + m_versionText +
+                    u' ' + m_serverAddress);
+}
+
+void CMehloraDlg::showSplash() {
     if (!m_splash) {
+        if (!m_splashArt.isFinished()) {
+            // The window does not wait for the picture: the splash follows when it is drawn.
+            if (!m_splashWatcher.future().isValid()) {
+                connect(&m_splashWatcher, &QFutureWatcher<SplashArt>::finished, this, [this] {
+                    if (m_splashWanted)
+                        showSplash();
+                });
+                m_splashWatcher.setFuture(m_splashArt);
+            }
+            return;
+        }
         m_splash = new CSplashScreenEx(this);
         const SplashArt art = m_splashArt.result();
         m_splash->create(this, QPixmap::fromImage(art.picture), art.shape,
@@ -253,12 +276,6 @@ void CMehloraDlg::initialise() {
     m_splash->setTextColour(Qt::white);
     m_splash->setText(m_versionText.trimmed());
     m_splash->showSplash();
-    setupDisplayMode();
-}
-
-void CMehloraDlg::showWorkspaceInfo() {
-    m_info->setText(QStringLiteral("Mehlora ") + m_workspace + QStringLiteral("    ....") + m_versionText +
-                    u' ' + m_serverAddress);
 }
 
 users::Preferences CMehloraDlg::preferences() const {
@@ -389,10 +406,21 @@ void CMehloraDlg::appendMessageLine(const QString& text, bool replace) {
 
 void CMehloraDlg::setNotesArea(const QString& text) {
     m_notesAreaText = text;
-    QString shown = text;
+    showNotesArea();
+}
+
+void CMehloraDlg::showNotesArea() {
+    // The area gets no more text than it can show: laying out a shared recipe's megabyte of notes
+    // on every keystroke would freeze the window. Rows times the narrowest characters is more than
+    // ever fits.
+    const QFontMetrics metrics(m_notes->font());
+    const qsizetype rows = m_notes->height() / qMax(1, metrics.lineSpacing()) + 2;
+    const qsizetype columns = m_notes->width() / qMax(1, metrics.averageCharWidth() / 2) + 2;
+    QString shown = m_notesAreaText.left(rows * columns);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
-    m_notes->setText(shown);
+    if (m_notes->text() != shown)
+        m_notes->setText(shown);
 }
 
 void CMehloraDlg::end(int result) {

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QRect>
@@ -126,6 +127,7 @@ private:
     void workspaceChosen(int index);
     void refillChooserKeepingText(const QStringList& names, const QString& text);
     void hideSplash();
+    void showSplash();
 
     // Recipe view (MainWindowView.cpp)
     void showRecipe(const QString& name);
@@ -153,6 +155,7 @@ private:
     QStringList unitCells() const;
     void setAmountText(const QString& text);
     void setNotesArea(const QString& text);
+    void showNotesArea();
 
     // Keys (MainWindowKeys.cpp)
     bool handleKey(QObject* watched, QKeyEvent* key);
@@ -187,6 +190,8 @@ private:
         QRegion shape;
     };
     QFuture<SplashArt> m_splashArt;
+    QFutureWatcher<SplashArt> m_splashWatcher;
+    bool m_splashWanted = false; // until the splash period ends or typing starts
     struct PreparedCatalogue {
         QString folder;
         Catalogue catalogue;

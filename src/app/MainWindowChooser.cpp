@@ -88,6 +88,7 @@ void CMehloraDlg::chooserTextEdited(const QString& text) {
 }
 
 void CMehloraDlg::hideSplash() {
+    m_splashWanted = false;
     if (m_splash && m_splash->isVisible())
         m_splash->hideSplash();
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
 bool isBlank(QChar c) {
@@ -14,15 +16,18 @@ bool isBlank(QChar c) {
 bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 // Roughly the power of ten of "[sign]digits[.digits][e[sign]digits]": above 0 for values of 1 and more.
-long long magnitude(const QByteArray& number) {
-    qsizetype i = (number.startsWith('-') || number.startsWith('+')) ? 1 : 0;
+long long magnitude(std::string_view number) {
+    std::size_t i = (number.front() == '-' || number.front() == '+') ? 1 : 0;
     while (i < number.size() && number[i] == '0')
         ++i;
     long long whole = 0;
     for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
         ++whole;
-    const qsizetype e = number.indexOf('e');
-    const long long exponent = e < 0 ? 0 : std::strtoll(number.constData() + e + 1, nullptr, 10);
+    const std::size_t e = number.find_first_of("eE");
+    long long exponent = 0;
+    if (e != std::string_view::npos)
+        std::from_chars(number.data() + e + (number[e + 1] == '+' ? 2 : 1), number.data() + number.size(),
+                        exponent);
     return whole + exponent;
 }
 } // namespace
@@ -52,46 +57,44 @@ double readDecimal(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && isBlank(text[i]))
         ++i;
-    // Take only [sign]digits[.digits][e[sign]digits]; strtod then reads it in the C locale.
-    QByteArray number;
+    // Take only [sign]digits[.digits][e[sign]digits]; from_chars then reads it with "." whatever
+    // the locale.
+    const qsizetype start = i;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        number.append(char(text[i++].unicode()));
+        ++i;
     bool digits = false;
-    for (; i < text.size() && isDigit(text[i]); ++i, digits = true)
-        number.append(char(text[i].unicode()));
-    if (i < text.size() && text[i] == u'.') {
-        number.append('.');
-        for (++i; i < text.size() && isDigit(text[i]); ++i, digits = true)
-            number.append(char(text[i].unicode()));
+    for (; i < text.size() && isDigit(text[i]); ++i, digits = true) {
     }
+    if (i < text.size() && text[i] == u'.')
+        for (++i; i < text.size() && isDigit(text[i]); ++i, digits = true) {
+        }
     if (!digits)
         return 0.0;
     if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype j = i + 1;
-        QByteArray exponent("e");
         if (j < text.size() && (text[j] == u'+' || text[j] == u'-'))
-            exponent.append(char(text[j++].unicode()));
+            ++j;
         if (j < text.size() && isDigit(text[j])) {
-            for (; j < text.size() && isDigit(text[j]); ++j)
-                exponent.append(char(text[j].unicode()));
-            number.append(exponent);
+            while (j < text.size() && isDigit(text[j]))
+                ++j;
+            i = j;
         }
     }
-    // from_chars reads with "." whatever the locale; out of range it leaves the value alone.
+    std::string number; // short numbers stay in the string's own buffer
+    for (qsizetype k = text[start] == u'+' ? start + 1 : start; k < i; ++k)
+        number.push_back(char(text[k].unicode()));
+    const std::string_view view(number);
     double value = 0.0;
-    const char* first = number.constData() + (number.startsWith('+') ? 1 : 0);
-    const auto [end, error] = std::from_chars(first, number.constData() + number.size(), value);
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
     Q_UNUSED(end);
     if (error == std::errc::result_out_of_range) {
         // Like atof: too large saturates, too small is zero.
-        const bool negative = number.startsWith('-');
-        value = magnitude(number) > 0
+        const bool negative = view.front() == '-';
+        value = magnitude(view) > 0
                     ? (negative ? std::numeric_limits<double>::lowest() : std::numeric_limits<double>::max())
                     : 0.0;
     }
-    return std::isfinite(value)
-               ? value
-               : (value > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest());
+    return value;
 }
 
 } // namespace numbers

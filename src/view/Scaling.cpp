@@ -113,7 +113,8 @@ QString calculateNotes(const QString& notes, const QStringList& pieceTexts) {
         const int line = out.isEmpty() ? -1 : numbers::readWhole(QStringView(out).mid(digitsStart));
         const float multiplier = float(numbers::readDecimal(rest));
         const QString lineText = QString::number(line);
-        const QString multiplierText = QString::asprintf("%.0f", double(multiplier));
+        // QString::number formats as asprintf's "%.0f" does, without parsing a format.
+        const QString multiplierText = QString::number(double(multiplier), 'f', 0);
         if (line == 0 || !out.endsWith(lineText) || !rest.startsWith(multiplierText)) {
             out += QStringLiteral("_ERROR_");
             pos = hash + 1;
@@ -127,7 +128,7 @@ QString calculateNotes(const QString& notes, const QStringList& pieceTexts) {
             continue;
         }
         out.chop(lineText.size());
-        out += QString::asprintf("%.3f", double(value));
+        out += QString::number(double(value), 'f', 3);
         pos = hash + 1 + multiplierText.size();
     }
 }
