@@ -241,6 +241,7 @@ void CMehloraDlg::piecesChanged(const QString& typed) {
     }
     setCell(m_weighingList, m_editRow, 2, text);
     writeAmountFromPieces();
+    fitFigures(); // the amount may not have changed, the typed count has
 }
 
 void CMehloraDlg::finishPieceEdit() {

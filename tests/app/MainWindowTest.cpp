@@ -410,6 +410,25 @@ TEST_F(MainWindowTest, TheServerAddressShowsOnlyWhileTheServerListens) {
     }
 }
 
+TEST_F(MainWindowTest, PieceCountsTypedRowByRowThenBackToTheBox) {
+    window->show();
+    choose(s("Brötchen"));
+    window->chooser()->lineEdit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(window->amountEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), s("25"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (const char* count : {"40", "12", "3"}) {
+        ASSERT_TRUE(window->pieceEditor()->hasFocus()) << count;
+        QTest::keyClicks(QApplication::focusWidget(), s(count));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_EQ(window->weighingList()->item(0, 2)->text(), s("40"));
+    EXPECT_EQ(window->weighingList()->item(1, 2)->text(), s("12"));
+    EXPECT_EQ(window->weighingList()->item(2, 2)->text(), s("3"));
+    EXPECT_TRUE(window->chooser()->hasFocus() || window->chooser()->lineEdit()->hasFocus());
+}
+
 TEST_F(MainWindowTest, MessageAreaKeepsItsNewestLines) {
     for (int i = 1; i <= 30; ++i)
         window->appendMessageLine(s("Meldung %1").arg(i));
