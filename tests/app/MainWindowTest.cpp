@@ -8,6 +8,7 @@
 #include "platform/ProgramStarter.h"
 #include "recipes/RecipeFile.h"
 #include "settings/SSaveIni.h"
+#include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 #include "view/PictureView.h"
@@ -69,9 +70,6 @@ QByteArray recipe(const char* base, std::initializer_list<const char*> weighings
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        paths::setProgramFolder(dir.path());
         const QString ws = s("KW-Rezepte/Backstube/");
         dir.write(ws + s("Grund/Weizenteig.mlr"),
                   recipe("", {"Teigling#1000#2"}, {"Mehl#1000", "Wasser#600", "Hefe#40"}, "1", {}));
@@ -97,11 +95,7 @@ protected:
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-    void TearDown() override {
-        window.reset();
-        paths::setProgramFolder(QString());
-        QDir::setCurrent(m_previousFolder);
-    }
+    void TearDown() override { window.reset(); }
 
     void choose(const QString& name) {
         QComboBox* chooser = window->chooser();
@@ -124,9 +118,9 @@ protected:
     }
 
     TempDir dir;
+    ProgramFolderScope folder{dir.path()};
     ScriptedPrompter prompter;
     std::unique_ptr<CMehloraDlg> window;
-    QString m_previousFolder;
 };
 
 TEST_F(MainWindowTest, ChooserListsAndFiltersWhileTyping) {
@@ -446,9 +440,6 @@ TEST(QtDialogs, SpeakGerman) {
 class FullScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        paths::setProgramFolder(dir.path());
         InstanceLock::setFolder(dir.path());
         dir.write(s("KW-Rezepte/Konditorei/Creme.mlr"), recipe("", {}, {"Milch#1000"}, "0", {}));
         dir.write(s("KW-Rezepte/Backstube/Brot.mlr"), recipe("", {}, {"Mehl#1000"}, "0", {}));
@@ -458,12 +449,10 @@ protected:
     void TearDown() override {
         InstanceLock::releaseForTests();
         InstanceLock::setFolder(QString());
-        paths::setProgramFolder(QString());
-        QDir::setCurrent(m_previousFolder);
     }
     TempDir dir;
+    ProgramFolderScope folder{dir.path()};
     ScriptedPrompter prompter;
-    QString m_previousFolder;
 };
 
 TEST_F(FullScreenTest, SecondStartSkipsFontsAndColumnsAndUpdateKeepsThem) {

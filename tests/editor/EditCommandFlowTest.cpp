@@ -6,7 +6,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/RezeptEingabe.h"
 #include "platform/Clock.h"
-#include "platform/Paths.h"
+#include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
 #include "users/ModalDriver.h"
 #include "users/PasswordFile.h"
@@ -32,9 +32,6 @@ void typeInto(QWidget* widget, const QString& text) {
 class EditCommandFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous = QDir::currentPath();
-        QDir::setCurrent(ws.program());
-        paths::setProgramFolder(ws.program());
         Clock::install(&clock);
         std::vector<pwliste> users;
         ASSERT_TRUE(users::addUser(users, s("Anna"), s("Brötchen"), ws.program()));
@@ -64,8 +61,6 @@ protected:
     void TearDown() override {
         window.reset();
         Clock::install(nullptr);
-        paths::setProgramFolder(QString());
-        QDir::setCurrent(previous);
     }
     void edit() {
         QApplication::setActiveWindow(window.get());
@@ -77,7 +72,7 @@ protected:
     }
 
     Workspace ws;
-    QString previous;
+    ProgramFolderScope folder{ws.program()};
     FixedClock clock{QDateTime(QDate(2024, 3, 7), QTime(5, 4, 9))};
     std::unique_ptr<CMehloraDlg> window;
     ScriptedPrompter prompter;

@@ -6,8 +6,8 @@
 #include "controls/FigureFit.h"
 #include "controls/STextWin.h"
 #include "editor/RezeptEingabe.h"
-#include "platform/Paths.h"
 #include "recipes/RecipeFile.h"
+#include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 #include "users/Einstellung.h"
@@ -93,9 +93,6 @@ QByteArray recipe(const QStringList& weighings, const QStringList& ingredients, 
 class ScreenFit : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        paths::setProgramFolder(dir.path());
         dir.write(s("KW-Rezepte/Backstube/Grund/Weizenteig.mlr"), recipe({}, {s("Mehl#1000")}, {}));
         dir.write(
             s("KW-Rezepte/Backstube/Roggenmischbrot mit Sauerteig und Saaten.mlr"),
@@ -107,13 +104,9 @@ protected:
         dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
         dir.write(s("gruppe.ini"), "Backstube#\r\n");
     }
-    void TearDown() override {
-        paths::setProgramFolder(QString());
-        QDir::setCurrent(m_previousFolder);
-    }
     TempDir dir;
+    ProgramFolderScope folder{dir.path()};
     ScriptedPrompter prompter;
-    QString m_previousFolder;
 };
 } // namespace
 
