@@ -7,7 +7,9 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <chrono>
 #include <deque>
+#include <future>
 
 using namespace syncrules;
 
@@ -41,8 +43,7 @@ SyncResult SyncEngine::run() {
     SyncResult result;
     if (prepare()) {
         status(QStringLiteral("Zähle Dateien"));
-        walk(m_computerSide);
-        walk(m_backupSide);
+        walkBothSides();
         if (m_listener.progress)
             m_listener.progress(0);
         status(QStringLiteral("Gefundene Dateien Rechner %1 und Backup %2")
@@ -87,7 +88,20 @@ bool SyncEngine::prepare() {
     return true;
 }
 
-void SyncEngine::walk(Side& side) {
+void SyncEngine::walkBothSides() {
+    // The backup side is read on a second thread meanwhile; it reports when both are done.
+    auto backupWalk = std::async(std::launch::async, [this] { walk(m_backupSide, false); });
+    walk(m_computerSide, true);
+    while (backupWalk.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        pause();
+    backupWalk.get();
+    advance(m_backupSide.entries);
+    for (const Side* side : {&m_computerSide, &m_backupSide})
+        for (const SyncRow& row : side->skipped)
+            addRow(row);
+}
+
+void SyncEngine::walk(Side& side, bool reporting) {
     // Breadth first: subfolders are visited after the folder that holds them.
     std::deque<QString> pending{QString()};
     side.realPlaces.insert(QString());
@@ -98,22 +112,28 @@ void SyncEngine::walk(Side& side) {
         if (!first)
             side.folders.push_back(place);
         first = false;
-        folders::forEachEntry(side.root + place, [&](QByteArrayView bytes, Kind kind) {
-            advance();
-            const QString name = nativepaths::fromBytes(bytes);
-            if (kind == Kind::Folder) {
+        const QString folder = side.root + place; // shared by the records of this folder
+        folders::forEachEntry(folder, [&](const folders::Entry& entry) {
+            ++side.entries;
+            if (reporting)
+                advance();
+            const QString name = nativepaths::fromBytes(entry.name);
+            if (entry.kind == Kind::Folder) {
                 pending.push_back(place + name + u'/');
                 side.realPlaces.insert(pending.back());
-            } else if (kind == Kind::Link) {
-                const QString path = shown(QString(side.root + place + name));
-                addRow({SyncIcon::Failed, shown(name), QString(), kLinkSkipped,
-                        side.isComputer ? path : QString(), side.isComputer ? QString() : path});
-            } else if (backup record; kind == Kind::File && makeRecord(side.root, place, name, record)) {
+            } else if (entry.kind == Kind::Link) {
+                const QString path = shown(QString(folder + name));
+                side.skipped.push_back({SyncIcon::Failed, shown(name), QString(), kLinkSkipped,
+                                        side.isComputer ? path : QString(),
+                                        side.isComputer ? QString() : path});
+            } else if (backup record;
+                       entry.kind == Kind::File && makeRecord(entry, folder, place, name, record)) {
                 side.records.push_back(std::move(record));
                 side.alive.push_back(true);
             }
         });
-        pause();
+        if (reporting)
+            pause();
     }
 }
 
@@ -263,8 +283,8 @@ void SyncEngine::status(const QString& text) {
         m_listener.status(text);
 }
 
-void SyncEngine::advance() {
-    m_walkPosition = m_walkPosition >= 100 ? 0 : m_walkPosition + 1;
+void SyncEngine::advance(int entries) {
+    m_walkPosition = (m_walkPosition + entries) % 101;
     if (m_listener.progress)
         m_listener.progress(m_walkPosition);
 }

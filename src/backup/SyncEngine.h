@@ -59,11 +59,15 @@ private:
         std::vector<bool> alive;
         std::vector<QString> folders; // visited subfolder places, in order
         QSet<QString> realPlaces;     // places known to be folders of their own, not links
+        std::vector<SyncRow> skipped; // links met by the walk
+        int entries = 0;              // folder entries the walk met
         int count() const { return static_cast<int>(records.size()); }
     };
 
     bool prepare();
-    void walk(Side& side);
+    void walkBothSides();
+    // `reporting`: on the run's own thread, which may move the bar and let the window repaint.
+    void walk(Side& side, bool reporting);
     void pairUp();
     // Deletes live files of one side whose identical copy lies in an archive of the other side.
     void deleteArchived(Side& live, const Side& other);
@@ -74,7 +78,7 @@ private:
     int addRow(SyncRow row);
     void setIcon(int row, SyncIcon icon);
     void status(const QString& text);
-    void advance();
+    void advance(int entries = 1); // the walk's bar: 0 to 100, then again from 0
     void takeComputerRecord();
     void pause();
 

@@ -1,5 +1,6 @@
 #include "backup/SyncRules.h"
 
+#include "platform/Folders.h"
 #include "platform/LineReader.h"
 #include "platform/NativePaths.h"
 #include "platform/Numbers.h"
@@ -14,17 +15,19 @@ namespace syncrules {
 bool isRecipe(const QString& fileName) { return fileName.endsWith(QLatin1String(".mlr")); }
 bool isPicture(const QString& fileName) { return fileName.endsWith(QLatin1String(".jpg")); }
 
-bool makeRecord(const QString& root, const QString& place, const QString& fileName, backup& record) {
+bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
+                const QString& fileName, backup& record) {
     const bool recipe = isRecipe(fileName);
     if (!recipe && !isPicture(fileName))
         return false;
-    const QString folder = root + place;
     record = backup{fileName, QString(), folder, QString(), 0, place};
-    const QString path = folder + fileName;
     if (recipe) {
-        record.stamp = recipefile::readSaveStamp(path);
+        // The stamp is in the first two lines.
+        thread_local QByteArray head;
+        record.stamp = entry.readHead(head, recipefile::kSaveStampBytes, 2) ? recipefile::saveStampOf(head)
+                                                                            : recipefile::kFileOpenError;
     } else {
-        const QDateTime written = nativepaths::lastWritten(path).value_or(QDateTime());
+        const QDateTime written = entry.lastWritten().value_or(QDateTime());
         record.seconds = written.toSecsSinceEpoch();
         record.stamp = written.toString(QStringLiteral("yyyyMMddHHmmss"));
     }

@@ -1,6 +1,10 @@
 #pragma once
 #include <QString>
 
+namespace folders {
+struct Entry;
+}
+
 // One file found during a synchronisation run. Names and folders are path texts of nativepaths:
 // a name that is not UTF-8 keeps its bytes.
 struct backup {
@@ -19,9 +23,11 @@ inline const QString kRecipeRoot = QStringLiteral("KW-Rezepte");
 bool isRecipe(const QString& fileName);  // ends exactly in ".mlr"
 bool isPicture(const QString& fileName); // ends exactly in ".jpg"
 
-// The record of a file the walk found in `root` + `place`, or nothing when it is neither recipe
-// nor picture. Recipes carry their save stamp, pictures their last-write time.
-bool makeRecord(const QString& root, const QString& place, const QString& fileName, backup& record);
+// The record of the plain file `entry` named `fileName` that the walk found in `folder`, at `place`,
+// or nothing when it is neither recipe nor picture. Recipes carry their save stamp, pictures their
+// last-write time.
+bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
+                const QString& fileName, backup& record);
 
 // A place as the list shows it: "KW-Rezepte/Backstube/Grund/" for the place "Grund/" of the
 // workspace folder "/Backstube".

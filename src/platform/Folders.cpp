@@ -1,8 +1,12 @@
 #include "platform/Folders.h"
 
+#include <QTimeZone>
+
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace folders {
 
@@ -31,36 +35,70 @@ Kind kindOf(unsigned char type) {
 }
 } // namespace
 
-void forEachEntry(const QString& folder, const std::function<void(QByteArrayView name, Kind kind)>& visit) {
+bool Entry::readHead(QByteArray& bytes, qsizetype maxBytes, int lineEnds) const {
+    const int fd = ::openat(folder, name.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    bytes.resize(maxBytes);
+    qsizetype filled = 0;
+    bool failed = false;
+    // A small file comes in one read: no second call only to learn that it ended.
+    while (filled < maxBytes && bytes.first(filled).count('\n') < lineEnds) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, static_cast<size_t>(maxBytes - filled));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failed = true;
+            break;
+        }
+        filled += got;
+    }
+    ::close(fd);
+    bytes.truncate(filled);
+    return !failed;
+}
+
+std::optional<QDateTime> Entry::lastWritten() const {
+    struct stat info {};
+    if (::fstatat(folder, name.data(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000,
+                                          QTimeZone::utc());
+}
+
+void forEachEntry(const QString& folder, const std::function<void(const Entry& entry)>& visit) {
     DIR* dir = opendir(nativepaths::toBytes(folder).constData());
     if (!dir)
         return;
+    Entry current;
+    current.folder = dirfd(dir);
     while (const dirent* entry = readdir(dir)) {
-        const QByteArrayView name(entry->d_name);
-        if (name == ".." || name == ".")
+        current.name = QByteArrayView(entry->d_name);
+        if (current.name == ".." || current.name == ".")
             continue;
-        Kind kind = kindOf(entry->d_type);
+        current.kind = kindOf(entry->d_type);
         if (entry->d_type == DT_UNKNOWN) {
             // Some file systems do not say; ask without following a link.
             struct stat info {};
-            kind = ::fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 ? kindOf(info)
-                                                                                         : Kind::Missing;
+            current.kind = ::fstatat(current.folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                               ? kindOf(info)
+                               : Kind::Missing;
         }
-        visit(name, kind);
+        visit(current);
     }
     closedir(dir);
 }
 
 void forEach(const QString& folder, const std::function<void(QByteArrayView name, bool isFolder)>& visit) {
-    const QByteArray native = nativepaths::toBytes(folder);
-    forEachEntry(folder, [&](QByteArrayView name, Kind kind) {
-        bool isFolder = kind == Kind::Folder;
-        if (kind == Kind::Link) {
+    forEachEntry(folder, [&](const Entry& entry) {
+        bool isFolder = entry.kind == Kind::Folder;
+        if (entry.kind == Kind::Link) {
             struct stat info {};
-            const QByteArray full = native + (native.endsWith('/') ? "" : "/") + name.toByteArray();
-            isFolder = ::stat(full.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+            isFolder = ::fstatat(entry.folder, entry.name.data(), &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
-        visit(name, isFolder);
+        visit(entry.name, isFolder);
     });
 }
 

@@ -1,17 +1,35 @@
 #pragma once
 #include "platform/NativePaths.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace folders {
-// The entries of a folder in the order the file system gives them, without "." and "..": each
-// name's raw bytes (see nativepaths) and what the entry itself is; a link is a link, whatever it
-// points to. A missing or unreadable folder gives none.
-void forEachEntry(const QString& folder,
-                  const std::function<void(QByteArrayView name, nativepaths::Kind kind)>& visit);
 
-// The same where a link counts as what it points to: `isFolder` for a link to a folder.
+// One entry of a folder being listed: its name's raw bytes (see nativepaths) and what the entry
+// itself is; a link is a link, whatever it points to. Files are reached through the open folder,
+// so reading many of them does not look their paths up again.
+struct Entry {
+    QByteArrayView name; // ends in a NUL byte, as the listing gives it
+    nativepaths::Kind kind = nativepaths::Kind::Missing;
+    int folder = -1; // descriptor of the folder being listed
+
+    // Reads into `bytes` the start of a plain file: `maxBytes`, or less at its end, or as soon as
+    // `lineEnds` line feeds are in. False when it cannot be read. `bytes` keeps its capacity, so
+    // one buffer serves a whole listing.
+    bool readHead(QByteArray& bytes, qsizetype maxBytes, int lineEnds) const;
+    // Last-write time (UTC) of the entry itself.
+    std::optional<QDateTime> lastWritten() const;
+};
+
+// The entries of a folder in the order the file system gives them, without "." and "..".
+// A missing or unreadable folder gives none.
+void forEachEntry(const QString& folder, const std::function<void(const Entry& entry)>& visit);
+
+// The names alone, where a link counts as what it points to: `isFolder` for a link to a folder.
 void forEach(const QString& folder, const std::function<void(QByteArrayView name, bool isFolder)>& visit);
 } // namespace folders

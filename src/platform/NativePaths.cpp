@@ -2,10 +2,8 @@
 
 #include "platform/Cp1252.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QStringList>
-#include <QTimeZone>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -148,14 +146,6 @@ bool openForReading(QFile& file, const QString& path, Links links) {
         return false;
     }
     return true;
-}
-
-std::optional<QDateTime> lastWritten(const QString& path) {
-    struct stat info {};
-    if (::lstat(toBytes(path).constData(), &info) != 0)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000,
-                                          QTimeZone::utc());
 }
 
 bool makeFolder(const QString& path) { return ::mkdir(toBytes(path).constData(), 0777) == 0; }

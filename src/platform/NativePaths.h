@@ -1,8 +1,6 @@
 #pragma once
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
-#include <optional>
 
 class QFile;
 
@@ -29,9 +27,6 @@ enum class Links { Follow, Refuse };
 // Opens `file` for reading on the path (a folder fails); with Links::Refuse a link at the last
 // part fails too.
 bool openForReading(QFile& file, const QString& path, Links links = Links::Follow);
-
-// Last-write time (UTC) of the path itself, a link not followed; nothing when it is missing.
-std::optional<QDateTime> lastWritten(const QString& path);
 
 // Creates one folder; an existing link of that name is not a folder.
 bool makeFolder(const QString& path);

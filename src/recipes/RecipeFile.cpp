@@ -183,10 +183,13 @@ bool writeRecipeFile(const QString& path, const RecipeTexts& texts, const QDateT
 }
 
 QString readSaveStamp(const QString& path) {
-    // Two lines of at most 1023 bytes and their line ends.
     QByteArray bytes;
-    if (!readFile(path, bytes, 2 * (kMaxLineBytes + 2)))
+    if (!readFile(path, bytes, kSaveStampBytes))
         return kFileOpenError;
+    return saveStampOf(bytes);
+}
+
+QString saveStampOf(const QByteArray& bytes) {
     LineReader reader(bytes);
     QString line;
     if (!reader.next(line) || line != kMagic)
