@@ -80,7 +80,7 @@ bool SyncEngine::prepare() {
             continue;
         status(kCreatingRoot);
         if (kind != Kind::Missing || !nativepaths::makeFolder(folder)) {
-            Prompter::current().message(QStringLiteral("ich konnte\r\n") + folder +
+            Prompter::current().message(QStringLiteral("ich konnte\r\n") + shown(folder) +
                                         QStringLiteral("nicht anlegen"));
             return false;
         }

@@ -13,14 +13,6 @@ namespace folders {
 using nativepaths::Kind;
 
 namespace {
-Kind kindOf(const struct stat& info) {
-    if (S_ISLNK(info.st_mode))
-        return Kind::Link;
-    if (S_ISDIR(info.st_mode))
-        return Kind::Folder;
-    return S_ISREG(info.st_mode) ? Kind::File : Kind::Other;
-}
-
 Kind kindOf(unsigned char type) {
     switch (type) {
     case DT_REG:
@@ -83,7 +75,7 @@ void forEachEntry(const QString& folder, const std::function<void(const Entry& e
             // Some file systems do not say; ask without following a link.
             struct stat info {};
             current.kind = ::fstatat(current.folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
-                               ? kindOf(info)
+                               ? nativepaths::kindOfMode(info.st_mode)
                                : Kind::Missing;
         }
         visit(current);

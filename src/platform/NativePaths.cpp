@@ -122,13 +122,15 @@ Kind kindOf(const QString& path) {
     while (bytes.size() > 1 && bytes.endsWith('/'))
         bytes.chop(1);
     struct stat info {};
-    if (::lstat(bytes.constData(), &info) != 0)
-        return Kind::Missing;
-    if (S_ISLNK(info.st_mode))
+    return ::lstat(bytes.constData(), &info) == 0 ? kindOfMode(info.st_mode) : Kind::Missing;
+}
+
+Kind kindOfMode(unsigned mode) {
+    if (S_ISLNK(mode))
         return Kind::Link;
-    if (S_ISDIR(info.st_mode))
+    if (S_ISDIR(mode))
         return Kind::Folder;
-    return S_ISREG(info.st_mode) ? Kind::File : Kind::Other;
+    return S_ISREG(mode) ? Kind::File : Kind::Other;
 }
 
 bool openForReading(QFile& file, const QString& path, Links links) {

@@ -22,6 +22,8 @@ QString shown(QStringView path);
 enum class Kind { Missing, File, Folder, Link, Other };
 // What the path itself is; a link is reported as a link, never as what it points to.
 Kind kindOf(const QString& path);
+// The same from the mode bits of the system's file status.
+Kind kindOfMode(unsigned mode);
 
 enum class Links { Follow, Refuse };
 // Opens `file` for reading on the path (a folder fails); with Links::Refuse a link at the last
