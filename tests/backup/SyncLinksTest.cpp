@@ -1,6 +1,7 @@
 #include "SyncFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 const char* kSkipped = "Verknüpfung übersprungen";
@@ -32,6 +33,7 @@ TEST_F(SyncFixture, LinksOnBothSidesAreListedOnceAndNeverFollowed) {
     ASSERT_TRUE(QFile::link(outside, backupSide + "/Grund"));
     ASSERT_TRUE(QFile::link(outside + "/Geheim.mlr", backupSide + "/Semmel.mlr"));
     ASSERT_TRUE(QFile::link("..", backupSide + "/Kreis"));
+    dir.write(scope + "stick/KW-Rezepte/Backstube/Fremd.mlr", recipe("2026.12.01 00:00:00", "Stick\r\n"));
     const QStringList outsideBefore = contentOf(outside);
 
     for (int run = 1; run <= 2; ++run) {
@@ -52,22 +54,26 @@ TEST_F(SyncFixture, LinksOnBothSidesAreListedOnceAndNeverFollowed) {
                          "3|Grund||" + backupSide + "/Grund", "3|Kreis||" + backupSide + "/Kreis",
                          "3|Schleife|" + computer() + "/Schleife|",
                          "3|Semmel.mlr||" + backupSide + "/Semmel.mlr"}));
-        // Nothing goes through the stick's "Grund": the copy into it fails visibly.
-        const QString zopf = "3|Zopf.mlr|" + computer() + "/Grund/Zopf.mlr|" + backupSide + "/Grund/Zopf.mlr";
+        // Nothing goes through the stick's "Grund", and no file replaces the link "Fremd.mlr": those
+        // copies fail visibly.
+        const QStringList failing = {"3|Fremd.mlr|KW-Rezepte/Backstube/|" + computer() + "/Fremd.mlr",
+                                     "3|Zopf.mlr|" + computer() + "/Grund/Zopf.mlr|" + backupSide +
+                                         "/Grund/Zopf.mlr"};
         if (run == 1)
             EXPECT_EQ(others,
-                      (QStringList{"0|Brot.mlr|" + computer() + "/Brot.mlr|" + backupSide + "/Brot.mlr",
+                      QStringList({"0|Brot.mlr|" + computer() + "/Brot.mlr|" + backupSide + "/Brot.mlr",
                                    "0|Teig1.mlr|" + computer() + "/ARCHIV/Teig1.mlr|" + backupSide +
-                                       "/ARCHIV/Teig1.mlr",
-                                   zopf}));
+                                       "/ARCHIV/Teig1.mlr"}) +
+                          failing);
         else
-            EXPECT_EQ(others, QStringList{zopf});
+            EXPECT_EQ(others, failing);
     }
     EXPECT_EQ(contentOf(outside), outsideBefore) << "nothing outside the two trees is written or deleted";
     EXPECT_EQ(contentOf(backupSide + "/ARCHIV"),
               QStringList{"Teig1.mlr=" + recipe("2026.11.20 10:00:00", "Teig\r\n")});
+    EXPECT_EQ(QFileInfo(computer() + "/Fremd.mlr").symLinkTarget(), outside + "/Geheim.mlr");
     EXPECT_FALSE(onComputerExists("Semmel.mlr"));
     EXPECT_FALSE(onComputerExists("Kreis"));
     EXPECT_EQ(QDir(backupSide).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-              (QStringList{"ARCHIV", "Brot.mlr", "Grund", "Kreis", "Semmel.mlr"}));
+              (QStringList{"ARCHIV", "Brot.mlr", "Fremd.mlr", "Grund", "Kreis", "Semmel.mlr"}));
 }
