@@ -6,7 +6,7 @@
 #include "platform/Prompter.h"
 
 #include <QFileInfo>
-#include <QHash>
+#include <QMultiHash>
 #include <chrono>
 #include <deque>
 #include <future>
@@ -138,18 +138,20 @@ void SyncEngine::walk(Side& side, bool reporting) {
 }
 
 void SyncEngine::pairUp() {
-    // Candidates by place and name: a file has at most one counterpart on the other side.
-    QHash<QString, int> byPlace;
-    auto placeOf = [](const backup& record) { return record.place + u'/' + record.fileName; };
+    // Candidates by name, then the one at the same place: a file has at most one counterpart.
+    QMultiHash<QString, int> byName;
+    byName.reserve(m_backupSide.count());
     for (int b = 0; b < m_backupSide.count(); ++b)
-        byPlace.insert(placeOf(m_backupSide.records[b]), b);
+        byName.insert(m_backupSide.records[b].fileName, b);
 
     for (int c = 0; c < m_computerSide.count(); ++c) {
         const backup& mine = m_computerSide.records[c];
-        const auto found = byPlace.constFind(placeOf(mine));
-        if (found == byPlace.constEnd())
+        int b = -1;
+        for (auto [at, end] = byName.equal_range(mine.fileName); at != end && b < 0; ++at)
+            if (m_backupSide.records[*at].place == mine.place)
+                b = *at;
+        if (b < 0)
             continue;
-        const int b = *found;
         const backup& theirs = m_backupSide.records[b];
         if (!sameStamp(mine, theirs)) {
             const double computerStamp = numericStamp(mine.stamp);

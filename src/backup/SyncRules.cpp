@@ -23,9 +23,10 @@ bool makeRecord(const folders::Entry& entry, const QString& folder, const QStrin
     record = backup{fileName, QString(), folder, QString(), 0, place};
     if (recipe) {
         // The stamp is in the first two lines.
-        thread_local QByteArray head;
-        record.stamp = entry.readHead(head, recipefile::kSaveStampBytes, 2) ? recipefile::saveStampOf(head)
-                                                                            : recipefile::kFileOpenError;
+        char head[recipefile::kSaveStampBytes];
+        const qsizetype got = entry.readHead(head, sizeof head, 2);
+        record.stamp = got < 0 ? recipefile::kFileOpenError
+                               : recipefile::saveStampOf(QByteArray::fromRawData(head, got));
     } else {
         const QDateTime written = entry.lastWritten().value_or(QDateTime());
         record.seconds = written.toSecsSinceEpoch();

@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,29 +28,27 @@ Kind kindOf(unsigned char type) {
 }
 } // namespace
 
-bool Entry::readHead(QByteArray& bytes, qsizetype maxBytes, int lineEnds) const {
+qsizetype Entry::readHead(char* into, qsizetype maxBytes, int lineEnds) const {
     const int fd = ::openat(folder, name.data(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
-        return false;
-    bytes.resize(maxBytes);
+        return -1;
     qsizetype filled = 0;
-    bool failed = false;
     // A small file comes in one read: no second call only to learn that it ended.
-    while (filled < maxBytes && bytes.first(filled).count('\n') < lineEnds) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, static_cast<size_t>(maxBytes - filled));
+    while (filled < maxBytes && lineEnds > 0) {
+        const ssize_t got = ::read(fd, into + filled, static_cast<size_t>(maxBytes - filled));
         if (got == 0)
             break;
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            failed = true;
+            filled = -1;
             break;
         }
+        lineEnds -= static_cast<int>(std::count(into + filled, into + filled + got, '\n'));
         filled += got;
     }
     ::close(fd);
-    bytes.truncate(filled);
-    return !failed;
+    return filled;
 }
 
 std::optional<QDateTime> Entry::lastWritten() const {

@@ -18,10 +18,9 @@ struct Entry {
     nativepaths::Kind kind = nativepaths::Kind::Missing;
     int folder = -1; // descriptor of the folder being listed
 
-    // Reads into `bytes` the start of a plain file: `maxBytes`, or less at its end, or as soon as
-    // `lineEnds` line feeds are in. False when it cannot be read. `bytes` keeps its capacity, so
-    // one buffer serves a whole listing.
-    bool readHead(QByteArray& bytes, qsizetype maxBytes, int lineEnds) const;
+    // Reads the start of a plain file into `into`: `maxBytes`, or less at its end, or as soon as
+    // `lineEnds` line feeds are in. The number of bytes read, or -1 when it cannot be read.
+    qsizetype readHead(char* into, qsizetype maxBytes, int lineEnds) const;
     // Last-write time (UTC) of the entry itself.
     std::optional<QDateTime> lastWritten() const;
 };
