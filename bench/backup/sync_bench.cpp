@@ -9,8 +9,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,11 @@ void run(const QString& command) {
     }
 }
 
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 QString quoted(const QString& path) { return u'\'' + path + u'\''; }
 
 double synchronise(const QString& computer, const QString& base, std::size_t* rows = nullptr) {
@@ -114,16 +121,23 @@ int main(int argc, char** argv) {
         QStringLiteral("UNISON=%1 unison %2 %3 -batch -times -perms 0 -silent -ui text >/dev/null 2>&1")
             .arg(quoted(unisonHome), quoted(computer), quoted(unisonReplica));
     run(unison); // its first run builds its archive
-    const double unisonIdle = timeMs([&] { run(unison); });
-    const double rsyncIdle = timeMs([&] {
-        run(QStringLiteral("rsync -a %1 %2")
-                .arg(quoted(computer), quoted(root + QStringLiteral("/rsync/KW-Rezepte/"))));
-    });
-    const double mineIdle = synchronise(computer, root + QStringLiteral("/stick/"), &rows);
-    if (rows != 0)
-        std::printf("second run unexpectedly had %zu rows\n", rows);
+    const QString rsyncIdleCommand =
+        QStringLiteral("rsync -a %1 %2")
+            .arg(quoted(computer), quoted(root + QStringLiteral("/rsync/KW-Rezepte/")));
+    // Medians of alternating runs: other work on the machine hits all three alike.
+    std::vector<double> unisonTimes, rsyncTimes, mineTimes;
+    for (int round = 0; round < 7; ++round) {
+        unisonTimes.push_back(timeMs([&] { run(unison); }));
+        rsyncTimes.push_back(timeMs([&] { run(rsyncIdleCommand); }));
+        mineTimes.push_back(synchronise(computer, root + QStringLiteral("/stick/"), &rows));
+        if (rows != 0)
+            std::printf("idle run unexpectedly had %zu rows\n", rows);
+    }
+    const double unisonIdle = median(unisonTimes);
+    const double rsyncIdle = median(rsyncTimes);
+    const double mineIdle = median(mineTimes);
     printRatio("nothing to do vs unison -batch", mineIdle, unisonIdle, 1.5);
-    printReport("nothing to do vs rsync -a", mineIdle, rsyncIdle);
+    printRatio("nothing to do vs rsync -a", mineIdle, rsyncIdle, 1.2);
 
     // 100 changed files on each side.
     change(computer, 0, 30);

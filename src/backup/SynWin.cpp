@@ -8,10 +8,13 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <numeric>
 
 // Outside any namespace, as the resource initialiser requires.
 static void initSyncResources() { Q_INIT_RESOURCE(sync); }
@@ -72,13 +75,22 @@ SynWin::SynWin(QString computerSide, QString backupBase, QWidget* parent)
     layout->addWidget(m_progress);
     layout->addWidget(m_status);
     layout->addWidget(m_ok, 0, Qt::AlignRight);
-    resize(1000, 600);
+    fitToScreen(widths);
 
     m_ok->setEnabled(false);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &SynWin::startRun);
+}
+
+void SynWin::fitToScreen(std::span<const int> columnWidths) {
+    // Most of the available area, no wider than the columns need; the list scrolls beyond that.
+    const QRect area = screen()->availableGeometry();
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + 40;
+    const int columns = std::accumulate(columnWidths.begin(), columnWidths.end(), margins);
+    resize(qMin(columns, area.width() * 4 / 5), area.height() * 4 / 5);
+    move(area.center() - rect().center());
 }
 
 int SynWin::exec() {

@@ -2,6 +2,7 @@
 #include "backup/SyncEngine.h"
 
 #include <QDialog>
+#include <span>
 
 class QLabel;
 class QProgressBar;
@@ -42,6 +43,7 @@ private:
     void startRun();
     void showRow(int row);
     void comeToFront();
+    void fitToScreen(std::span<const int> columnWidths);
 
     QString m_computerSide;
     QString m_backupBase;

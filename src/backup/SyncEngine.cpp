@@ -2,13 +2,14 @@
 
 #include "platform/FileCopy.h"
 #include "platform/Folders.h"
+#include "platform/NativePaths.h"
 #include "platform/Prompter.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QMultiHash>
+#include <chrono>
 #include <deque>
+#include <future>
 
 using namespace syncrules;
 
@@ -17,10 +18,13 @@ const QString kCreatingRoot = QStringLiteral("Im Backup existiert KW-Rezepte noc
 const QString kMovedDeleted = QStringLiteral("Gelöscht verschieben");
 const QString kCreated = QStringLiteral("Neu Anlegen");
 
+using nativepaths::Kind;
+using nativepaths::shown;
+
 QString pathOf(const backup& record) { return record.folder + record.fileName; }
 
 QString archiveOrNew(const backup& record) {
-    return record.folder.contains(QLatin1String("ARCHIV")) ? kMovedDeleted : kCreated;
+    return mentionsArchive(record.place) ? kMovedDeleted : kCreated;
 }
 } // namespace
 
@@ -30,30 +34,34 @@ SyncEngine::SyncEngine(QString computerSide, QString backupBase, SyncListener li
         m_computer.chop(1);
     m_root = m_base + kRecipeRoot;
     m_tail = m_computer.mid(m_computer.lastIndexOf(u'/'));
-    const qsizetype at = m_computer.lastIndexOf(kRecipeRoot);
-    m_programFolder = at < 0 ? QString() : m_computer.left(at);
+    m_computerSide.root = m_computer + u'/';
+    m_computerSide.isComputer = true;
+    m_backupSide.root = m_root + m_tail + u'/';
 }
 
 SyncResult SyncEngine::run() {
     SyncResult result;
     if (prepare()) {
         status(QStringLiteral("Zähle Dateien"));
-        walk(m_computer, m_computerSide);
-        walk(m_root + m_tail, m_backupSide);
+        walkBothSides();
         if (m_listener.progress)
             m_listener.progress(0);
         status(QStringLiteral("Gefundene Dateien Rechner %1 und Backup %2")
                    .arg(m_computerSide.count())
                    .arg(m_backupSide.count()));
+        // Up to every computer record taken; never an empty range, which a bar shows as busy.
+        m_progressEnd = qMax(1, m_computerSide.count());
         if (m_listener.progressRange)
-            m_listener.progressRange(0, m_computerSide.count() - 1);
+            m_listener.progressRange(0, m_progressEnd);
         pairUp();
-        deleteArchived(m_computerSide, m_backupSide, true);  // deleted on the backup
-        deleteArchived(m_backupSide, m_computerSide, false); // deleted on the computer
+        deleteArchived(m_computerSide, m_backupSide); // deleted on the backup
+        deleteArchived(m_backupSide, m_computerSide); // deleted on the computer
         createBackupFolders();
-        copyComputerOnly();
-        copyBackupOnly();
-        status(QStringLiteral("Fertig"));
+        copyOneSideOnly(m_computerSide, m_backupSide);
+        copyOneSideOnly(m_backupSide, m_computerSide);
+        if (m_listener.progress)
+            m_listener.progress(m_progressEnd);
+        status(m_rows.empty() ? kAllInStep : QStringLiteral("Fertig"));
         result.finished = true;
     }
     result.rows = m_rows;
@@ -65,12 +73,14 @@ bool SyncEngine::prepare() {
         Prompter::current().message(QStringLiteral("Ich find den Rezept-Ordner nicht\r\n") + m_computer);
         return false;
     }
+    // Below the backup place only folders of their own: a link planted there is not followed.
     for (const QString& folder : {m_root, m_root + m_tail}) {
-        if (QFileInfo(folder).isDir())
+        const Kind kind = nativepaths::kindOf(folder);
+        if (kind == Kind::Folder)
             continue;
         status(kCreatingRoot);
-        if (!QDir().mkdir(folder)) {
-            Prompter::current().message(QStringLiteral("ich konnte\r\n") + folder +
+        if (kind != Kind::Missing || !nativepaths::makeFolder(folder)) {
+            Prompter::current().message(QStringLiteral("ich konnte\r\n") + shown(folder) +
                                         QStringLiteral("nicht anlegen"));
             return false;
         }
@@ -78,155 +88,183 @@ bool SyncEngine::prepare() {
     return true;
 }
 
-void SyncEngine::walk(const QString& root, Side& side) {
+void SyncEngine::walkBothSides() {
+    // The backup side is read on a second thread meanwhile; it reports when both are done.
+    auto backupWalk = std::async(std::launch::async, [this] { walk(m_backupSide, false); });
+    walk(m_computerSide, true);
+    while (backupWalk.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        pause();
+    backupWalk.get();
+    advance(m_backupSide.entries);
+    for (const Side* side : {&m_computerSide, &m_backupSide})
+        for (const SyncRow& row : side->skipped)
+            addRow(row);
+}
+
+void SyncEngine::walk(Side& side, bool reporting) {
     // Breadth first: subfolders are visited after the folder that holds them.
-    std::deque<QString> pending{root + u'/'};
+    std::deque<QString> pending{QString()};
+    side.realPlaces.insert(QString());
     bool first = true;
     while (!pending.empty()) {
-        const QString folder = pending.front();
+        const QString place = pending.front();
         pending.pop_front();
         if (!first)
-            side.folders.push_back(folder);
+            side.folders.push_back(place);
         first = false;
-        for (const folders::Entry& entry : folders::list(folder)) {
-            advance();
-            if (entry.isFolder) {
-                pending.push_back(folder + entry.name + u'/');
-                continue;
-            }
-            backup record;
-            if (makeRecord(folder, entry.name, record)) {
+        const QString folder = side.root + place; // shared by the records of this folder
+        folders::forEachEntry(folder, [&](const folders::Entry& entry) {
+            ++side.entries;
+            if (reporting)
+                advance();
+            const QString name = nativepaths::fromBytes(entry.name);
+            if (entry.kind == Kind::Folder) {
+                pending.push_back(place + name + u'/');
+                side.realPlaces.insert(pending.back());
+            } else if (entry.kind == Kind::Link) {
+                const QString path = shown(QString(folder + name));
+                side.skipped.push_back({SyncIcon::Failed, shown(name), QString(), kLinkSkipped,
+                                        side.isComputer ? path : QString(),
+                                        side.isComputer ? QString() : path});
+            } else if (backup record;
+                       entry.kind == Kind::File && makeRecord(entry, folder, place, name, record)) {
                 side.records.push_back(std::move(record));
                 side.alive.push_back(true);
             }
-        }
-        pause();
+        });
+        if (reporting)
+            pause();
     }
 }
 
 void SyncEngine::pairUp() {
-    // Candidates by name and relative folder, in list order: the same pairs as scanning the
-    // backup list from its start for every computer file.
-    QHash<QString, std::vector<int>> byPlace;
-    auto placeOf = [](const backup& record) { return relativeTail(record.folder) + u'\n' + record.fileName; };
+    // Candidates by name, then the one at the same place: a file has at most one counterpart.
+    QMultiHash<QString, int> byName;
+    byName.reserve(m_backupSide.count());
     for (int b = 0; b < m_backupSide.count(); ++b)
-        byPlace[placeOf(m_backupSide.records[b])].push_back(b);
+        byName.insert(m_backupSide.records[b].fileName, b);
 
     for (int c = 0; c < m_computerSide.count(); ++c) {
         const backup& mine = m_computerSide.records[c];
-        const auto found = byPlace.constFind(placeOf(mine));
-        if (found == byPlace.constEnd())
+        int b = -1;
+        for (auto [at, end] = byName.equal_range(mine.fileName); at != end && b < 0; ++at)
+            if (m_backupSide.records[*at].place == mine.place)
+                b = *at;
+        if (b < 0)
             continue;
-        for (const int b : *found) {
-            if (!m_backupSide.alive[b])
-                continue;
-            const backup& theirs = m_backupSide.records[b];
-            if (!sameStamp(mine, theirs)) {
-                const double computerStamp = numericStamp(mine.stamp);
-                const double backupStamp = numericStamp(theirs.stamp);
-                if (computerStamp == backupStamp)
-                    continue;
+        const backup& theirs = m_backupSide.records[b];
+        if (!sameStamp(mine, theirs)) {
+            const double computerStamp = numericStamp(mine.stamp);
+            const double backupStamp = numericStamp(theirs.stamp);
+            SyncRow row;
+            row.recipe = shown(mine.fileName);
+            row.originalPath = shownPlace(mine.place);
+            row.backupPath = shownPlace(theirs.place);
+            if (computerStamp == backupStamp) {
+                // No direction: replacing either file would lose the other's content.
+                row.icon = SyncIcon::Failed;
+                row.status = kNoDirection;
+                addRow(row);
+            } else {
                 const bool computerNewer = computerStamp > backupStamp;
-                SyncRow row;
                 row.icon = computerNewer ? SyncIcon::ToBackup : SyncIcon::ToComputer;
-                row.recipe = mine.fileName;
                 row.time = displayTime(computerNewer ? mine.stamp : theirs.stamp);
                 row.status = computerNewer ? QStringLiteral("Rechner neuer.Zu Backup")
                                            : QStringLiteral("Backup neuer.Zu Rechner");
-                row.originalPath = relativeTail(mine.folder);
-                row.backupPath = relativeTail(theirs.folder);
                 const int index = addRow(row);
-                const bool copied =
-                    computerNewer ? copy(pathOf(mine), pathOf(theirs)) : copy(pathOf(theirs), pathOf(mine));
+                const bool copied = computerNewer ? filecopy::copyReplacing(pathOf(mine), pathOf(theirs))
+                                                  : filecopy::copyReplacing(pathOf(theirs), pathOf(mine));
                 if (!copied)
                     setIcon(index, SyncIcon::Failed);
             }
-            m_computerSide.alive[c] = false;
-            m_backupSide.alive[b] = false;
-            takeComputerRecord();
-            break;
         }
+        m_computerSide.alive[c] = false;
+        m_backupSide.alive[b] = false;
+        takeComputerRecord();
         pause();
     }
 }
 
-void SyncEngine::deleteArchived(Side& live, const Side& other, bool liveIsComputer) {
+void SyncEngine::deleteArchived(Side& live, const Side& other) {
     std::vector<int> archived;
     for (int o = 0; o < other.count(); ++o)
-        if (other.alive[o] && inArchive(other.records[o].folder))
+        if (other.alive[o] && inArchive(other.records[o].place))
             archived.push_back(o);
     for (int l = 0; l < live.count(); ++l) {
         const backup& mine = live.records[l];
-        if (!live.alive[l] || inArchive(mine.folder))
+        if (!live.alive[l] || inArchive(mine.place))
             continue;
         const QString stem = mine.fileName.chopped(4);
         for (const int o : archived) {
             const backup& kept = other.records[o];
             if (!kept.fileName.contains(stem) || !sameContent(pathOf(kept), pathOf(mine)))
                 continue;
-            SyncRow row{SyncIcon::Deleted, mine.fileName, QString(), QString(), QString(), QString()};
-            if (liveIsComputer) {
+            SyncRow row{SyncIcon::Deleted, shown(mine.fileName), QString(), QString(), QString(), QString()};
+            if (live.isComputer) {
                 row.status = QStringLiteral("Gelöscht auf Backup");
-                row.originalPath = relativeTail(mine.folder);
-                row.backupPath = kept.fileName;
+                row.originalPath = shownPlace(mine.place);
+                row.backupPath = shown(kept.fileName);
             } else {
                 row.status = QStringLiteral("Gelöscht auf Orginal");
-                row.originalPath = kept.fileName;
-                row.backupPath = relativeTail(mine.folder);
+                row.originalPath = shown(kept.fileName);
+                row.backupPath = shownPlace(mine.place);
             }
             addRow(row);
-            if (QFile::remove(pathOf(mine))) {
+            if (nativepaths::removeFile(pathOf(mine))) {
                 live.alive[l] = false;
-                if (liveIsComputer)
+                if (live.isComputer)
                     takeComputerRecord();
                 break;
             }
-            addRow({SyncIcon::Failed, liveIsComputer ? kept.fileName : mine.fileName, QString(), QString(),
-                    QString(), QString()});
+            addRow({SyncIcon::Failed, shown(live.isComputer ? kept.fileName : mine.fileName), QString(),
+                    QString(), QString(), QString()});
         }
         pause();
     }
 }
 
 void SyncEngine::createBackupFolders() {
-    for (const QString& folder : m_computerSide.folders) {
-        const QString target = m_base + relativeTail(folder);
-        if (QFileInfo(target).isDir())
-            continue;
-        status(kCreatingRoot);
-        if (!QDir().mkdir(target))
-            Prompter::current().message(QStringLiteral("ich konnte\r\n") + target +
-                                        QStringLiteral(" nicht anlegen"));
+    // In walking order, so a folder's parent is settled before it.
+    for (const QString& place : m_computerSide.folders) {
+        if (!m_backupSide.realPlaces.contains(place.left(place.lastIndexOf(u'/', -2) + 1)))
+            continue; // below a link or a folder that could not be made: its copies fail
+        const QString target = m_backupSide.root + place;
+        const Kind kind = nativepaths::kindOf(target);
+        if (kind == Kind::Link)
+            continue; // listed as skipped by the walk
+        if (kind != Kind::Folder) {
+            status(kCreatingRoot);
+            if (kind != Kind::Missing || !nativepaths::makeFolder(target)) {
+                Prompter::current().message(QStringLiteral("ich konnte\r\n") + shown(target) +
+                                            QStringLiteral(" nicht anlegen"));
+                continue;
+            }
+        }
+        m_backupSide.realPlaces.insert(place);
     }
 }
 
-void SyncEngine::copyComputerOnly() {
-    for (int c = 0; c < m_computerSide.count(); ++c) {
-        if (!m_computerSide.alive[c])
+void SyncEngine::copyOneSideOnly(const Side& from, const Side& to) {
+    for (int i = 0; i < from.count(); ++i) {
+        if (!from.alive[i])
             continue;
-        const backup& mine = m_computerSide.records[c];
-        const QString target = m_base + relativeTail(mine.folder) + mine.fileName;
-        const int row =
-            addRow({SyncIcon::ToBackup, mine.fileName, QString(), archiveOrNew(mine), pathOf(mine), target});
-        if (!copy(pathOf(mine), target))
-            setIcon(row, SyncIcon::Failed);
+        const backup& file = from.records[i];
+        const QString target = to.root + file.place + file.fileName;
+        SyncRow row{SyncIcon::ToBackup, shown(file.fileName), QString(),
+                    archiveOrNew(file), shown(pathOf(file)),  shown(target)};
+        if (!from.isComputer) {
+            row.icon = SyncIcon::ToComputer;
+            row.originalPath = shownPlace(file.place);
+        }
+        const int index = addRow(row);
+        // Only into folders of that side's own tree, never through a link.
+        if (!to.realPlaces.contains(file.place) || !filecopy::copyReplacing(pathOf(file), target))
+            setIcon(index, SyncIcon::Failed);
         pause();
     }
 }
 
-void SyncEngine::copyBackupOnly() {
-    for (int b = 0; b < m_backupSide.count(); ++b) {
-        if (!m_backupSide.alive[b])
-            continue;
-        const backup& theirs = m_backupSide.records[b];
-        const QString target = m_programFolder + relativeTail(theirs.folder) + theirs.fileName;
-        const int row = addRow({SyncIcon::ToComputer, theirs.fileName, QString(), archiveOrNew(theirs),
-                                relativeTail(theirs.folder), target});
-        if (!copy(pathOf(theirs), target))
-            setIcon(row, SyncIcon::Failed);
-        pause();
-    }
-}
+QString SyncEngine::shownPlace(const QString& place) const { return syncrules::shownPlace(m_tail, place); }
 
 int SyncEngine::addRow(SyncRow row) {
     m_rows.push_back(std::move(row));
@@ -247,8 +285,8 @@ void SyncEngine::status(const QString& text) {
         m_listener.status(text);
 }
 
-void SyncEngine::advance() {
-    m_walkPosition = m_walkPosition >= 100 ? 0 : m_walkPosition + 1;
+void SyncEngine::advance(int entries) {
+    m_walkPosition = (m_walkPosition + entries) % 101;
     if (m_listener.progress)
         m_listener.progress(m_walkPosition);
 }
@@ -263,5 +301,3 @@ void SyncEngine::pause() {
     if (m_listener.pause)
         m_listener.pause();
 }
-
-bool SyncEngine::copy(const QString& from, const QString& to) { return filecopy::copyReplacing(from, to); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "backup/SyncRules.h"
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -37,47 +38,59 @@ struct SyncResult {
 // "KW-Rezepte/" + workspace) with the backup base `backupBase` (ends in "/"). Newer files win,
 // one-side-only files are copied across, and recipes deleted into an archive on one side are
 // deleted on the other when the archived copy is identical. Only the workspace's own tree is
-// walked on the backup side.
+// walked on the backup side. Places are relative to the two known roots; links are listed and
+// never followed; file names keep their bytes.
 class SyncEngine {
 public:
     SyncEngine(QString computerSide, QString backupBase, SyncListener listener = {});
     SyncResult run();
     const std::vector<SyncRow>& rows() const { return m_rows; }
 
+    static inline const QString kAllInStep = QStringLiteral("Fertig – alles ist auf dem gleichen Stand");
+    static inline const QString kLinkSkipped = QStringLiteral("Verknüpfung übersprungen");
+    static inline const QString kNoDirection =
+        QStringLiteral("Stand nicht vergleichbar, beide bleiben unverändert");
+
 private:
     struct Side {
+        QString root; // ends in "/"
+        bool isComputer = false;
         std::vector<backup> records;
         std::vector<bool> alive;
-        std::vector<QString> folders; // visited subfolders, in order
+        std::vector<QString> folders; // visited subfolder places, in order
+        QSet<QString> realPlaces;     // places known to be folders of their own, not links
+        std::vector<SyncRow> skipped; // links met by the walk
+        int entries = 0;              // folder entries the walk met
         int count() const { return static_cast<int>(records.size()); }
     };
 
     bool prepare();
-    void walk(const QString& root, Side& side);
+    void walkBothSides();
+    // `reporting`: on the run's own thread, which may move the bar and let the window repaint.
+    void walk(Side& side, bool reporting);
     void pairUp();
     // Deletes live files of one side whose identical copy lies in an archive of the other side.
-    void deleteArchived(Side& live, const Side& other, bool liveIsComputer);
+    void deleteArchived(Side& live, const Side& other);
     void createBackupFolders();
-    void copyComputerOnly();
-    void copyBackupOnly();
+    void copyOneSideOnly(const Side& from, const Side& to);
 
+    QString shownPlace(const QString& place) const;
     int addRow(SyncRow row);
     void setIcon(int row, SyncIcon icon);
     void status(const QString& text);
-    void advance();
+    void advance(int entries = 1); // the walk's bar: 0 to 100, then again from 0
     void takeComputerRecord();
     void pause();
-    bool copy(const QString& from, const QString& to);
 
     QString m_computer; // C
     QString m_base;     // B
     QString m_root;     // R = B + "KW-Rezepte"
     QString m_tail;     // T = "/" + workspace
-    QString m_programFolder;
     SyncListener m_listener;
     Side m_computerSide;
     Side m_backupSide;
     std::vector<SyncRow> m_rows;
     int m_walkPosition = 0;
     int m_taken = 0; // computer records paired or deleted
+    int m_progressEnd = 1;
 };

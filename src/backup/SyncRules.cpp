@@ -1,42 +1,43 @@
 #include "backup/SyncRules.h"
 
+#include "platform/Folders.h"
 #include "platform/LineReader.h"
+#include "platform/NativePaths.h"
 #include "platform/Numbers.h"
 #include "recipes/RecipeFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
-#include <QTimeZone>
 
 namespace syncrules {
 
 bool isRecipe(const QString& fileName) { return fileName.endsWith(QLatin1String(".mlr")); }
 bool isPicture(const QString& fileName) { return fileName.endsWith(QLatin1String(".jpg")); }
 
-bool makeRecord(const QString& folder, const QString& fileName, backup& record) {
+bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
+                const QString& fileName, backup& record) {
     const bool recipe = isRecipe(fileName);
     if (!recipe && !isPicture(fileName))
         return false;
-    record = backup{fileName, QString(), folder, QString(), 0};
-    const QString path = folder + fileName;
+    record = backup{fileName, QString(), folder, QString(), 0, place};
     if (recipe) {
-        record.stamp = recipefile::readSaveStamp(path);
+        // The stamp is in the first two lines.
+        char head[recipefile::kSaveStampBytes];
+        const qsizetype got = entry.readHead(head, sizeof head, 2);
+        record.stamp = got < 0 ? recipefile::kFileOpenError
+                               : recipefile::saveStampOf(QByteArray::fromRawData(head, got));
     } else {
-        const QDateTime written = QFileInfo(path).lastModified().toUTC();
+        const QDateTime written = entry.lastWritten().value_or(QDateTime());
         record.seconds = written.toSecsSinceEpoch();
         record.stamp = written.toString(QStringLiteral("yyyyMMddHHmmss"));
     }
     return true;
 }
 
-QString relativeTail(const QString& folder) {
-    const qsizetype at = folder.lastIndexOf(kRecipeRoot);
-    return at < 0 ? QStringLiteral("ERROR") : folder.mid(at);
+QString shownPlace(const QString& workspaceTail, const QString& place) {
+    return nativepaths::shown(QString(kRecipeRoot + workspaceTail + u'/' + place));
 }
-
-bool sameRelativeFolder(const QString& a, const QString& b) { return relativeTail(a) == relativeTail(b); }
 
 double numericStamp(const QString& stamp) { return numbers::readDecimal(stamp); }
 
@@ -56,14 +57,17 @@ QString displayTime(const QString& stamp) {
     return text;
 }
 
-bool inArchive(const QString& folder) { return folder.contains(QLatin1String("/ARCHIV/")); }
+bool inArchive(const QString& place) { return (u'/' + place).contains(QLatin1String("/ARCHIV/")); }
+bool mentionsArchive(const QString& place) { return place.contains(QLatin1String("ARCHIV")); }
 
 bool sameContent(const QString& first, const QString& second) {
     if ((isPicture(first) && isRecipe(second)) || (isRecipe(first) && isPicture(second)))
         return false;
-    QFile a(first);
-    QFile b(second);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+    QFile a;
+    QFile b;
+    using nativepaths::Links;
+    if (!nativepaths::openForReading(a, first, Links::Refuse) ||
+        !nativepaths::openForReading(b, second, Links::Refuse))
         return false;
     // Lines as the 1023-byte line buffer read them: a longer line ends the file there.
     const QByteArray bytesA = a.readAll();

@@ -1,13 +1,19 @@
 #pragma once
 #include <QString>
 
-// One file found during a synchronisation run.
+namespace folders {
+struct Entry;
+}
+
+// One file found during a synchronisation run. Names and folders are path texts of nativepaths:
+// a name that is not UTF-8 keeps its bytes.
 struct backup {
     QString fileName;   // with extension
     QString stamp;      // 14 digits, or an error word of the recipe reader
     QString folder;     // ends in "/"
     QString extra;      // always empty
     qint64 seconds = 0; // last-write time of a picture, seconds since 1970 (UTC)
+    QString place;      // folder relative to its side's root: "" or e.g. "Grund/"
 };
 
 namespace syncrules {
@@ -17,13 +23,15 @@ inline const QString kRecipeRoot = QStringLiteral("KW-Rezepte");
 bool isRecipe(const QString& fileName);  // ends exactly in ".mlr"
 bool isPicture(const QString& fileName); // ends exactly in ".jpg"
 
-// The record of a file the walk found, or nothing when it is neither recipe nor picture.
-// Recipes carry their save stamp, pictures their last-write time.
-bool makeRecord(const QString& folder, const QString& fileName, backup& record);
+// The record of the plain file `entry` named `fileName` that the walk found in `folder`, at `place`,
+// or nothing when it is neither recipe nor picture. Recipes carry their save stamp, pictures their
+// last-write time.
+bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
+                const QString& fileName, backup& record);
 
-// The part of a folder path from its last "KW-Rezepte" on; "ERROR" without one.
-QString relativeTail(const QString& folder);
-bool sameRelativeFolder(const QString& a, const QString& b);
+// A place as the list shows it: "KW-Rezepte/Backstube/Grund/" for the place "Grund/" of the
+// workspace folder "/Backstube".
+QString shownPlace(const QString& workspaceTail, const QString& place);
 
 // The stamp as a number; an error word counts as 0.
 double numericStamp(const QString& stamp);
@@ -34,10 +42,13 @@ bool sameStamp(const backup& a, const backup& b);
 // "20261212073000" as "2026.12.12 07:30:00".
 QString displayTime(const QString& stamp);
 
-// A folder inside an archive, as the deletion rules see it.
-bool inArchive(const QString& folder);
+// A place inside an archive, as the deletion rules see it ("ARCHIV" as a folder of the place).
+bool inArchive(const QString& place);
+// A place whose copies count as moved into an archive in the list.
+bool mentionsArchive(const QString& place);
 
 // Two files with the same content after their first two lines (the save stamp line differs).
+// Links are not read.
 bool sameContent(const QString& first, const QString& second);
 
 } // namespace syncrules

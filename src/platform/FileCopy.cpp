@@ -1,6 +1,6 @@
 #include "platform/FileCopy.h"
 
-#include <QFile>
+#include "platform/NativePaths.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -75,10 +75,14 @@ bool copyContent(int in, int out, off_t size) {
 } // namespace
 
 bool copyReplacing(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    Descriptor in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
+    const QByteArray source = nativepaths::toBytes(from);
+    const QByteArray target = nativepaths::toBytes(to);
+    Descriptor in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (in.get() < 0)
+        return false;
+    // What stands at the target must be a plain file or nothing: a link there is not replaced.
+    const nativepaths::Kind present = nativepaths::kindOf(to);
+    if (present != nativepaths::Kind::File && present != nativepaths::Kind::Missing)
         return false;
     struct stat info {};
     if (::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))

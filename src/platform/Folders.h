@@ -1,18 +1,34 @@
 #pragma once
+#include "platform/NativePaths.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <functional>
-#include <vector>
+#include <optional>
 
 namespace folders {
+
+// One entry of a folder being listed: its name's raw bytes (see nativepaths) and what the entry
+// itself is; a link is a link, whatever it points to. Files are reached through the open folder,
+// so reading many of them does not look their paths up again.
 struct Entry {
-    QString name;
-    bool isFolder = false;
+    QByteArrayView name; // ends in a NUL byte, as the listing gives it
+    nativepaths::Kind kind = nativepaths::Kind::Missing;
+    int folder = -1; // descriptor of the folder being listed
+
+    // Reads the start of a plain file into `into`: `maxBytes`, or less at its end, or as soon as
+    // `lineEnds` line feeds are in. The number of bytes read, or -1 when it cannot be read.
+    qsizetype readHead(char* into, qsizetype maxBytes, int lineEnds) const;
+    // Last-write time (UTC) of the entry itself.
+    std::optional<QDateTime> lastWritten() const;
 };
+
 // The entries of a folder in the order the file system gives them, without "." and "..".
 // A missing or unreadable folder gives none.
-std::vector<Entry> list(const QString& folder);
+void forEachEntry(const QString& folder, const std::function<void(const Entry& entry)>& visit);
 
-// The same without building texts: `visit` gets each name's raw (UTF-8) bytes.
+// The names alone, where a link counts as what it points to: `isFolder` for a link to a folder.
 void forEach(const QString& folder, const std::function<void(QByteArrayView name, bool isFolder)>& visit);
 } // namespace folders

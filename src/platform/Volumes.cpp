@@ -26,5 +26,4 @@ QString rootOf(const QString& path, const QStringList& roots) {
     return best;
 }
 
-
 } // namespace volumes

@@ -1,6 +1,7 @@
 #include "recipes/Catalogue.h"
 
 #include "platform/Folders.h"
+#include "platform/NativePaths.h"
 #include "platform/Paths.h"
 #include "recipes/RecipeFile.h"
 
@@ -36,8 +37,10 @@ void Catalogue::appendFolder(const QString& folder) {
         if (isFolder || !fileName.endsWith(".mlr"))
             return;
         RezeptNamen& recipe = m_entries.emplace_back();
-        recipe.name = QString::fromUtf8(fileName.chopped(recipefile::kExtension.size()));
-        recipe.path = folder % recipe.name % recipefile::kExtension;
+        // The path keeps the bytes of a name that is not UTF-8; the name shows it as Windows-1252.
+        const QString stem = nativepaths::fromBytes(fileName.chopped(recipefile::kExtension.size()));
+        recipe.name = nativepaths::shown(stem);
+        recipe.path = folder % stem % recipefile::kExtension;
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/NativePaths.h"
 #include "platform/Numbers.h"
 
 #include <QFile>
@@ -12,8 +13,8 @@ namespace recipefile {
 namespace {
 
 bool readFile(const QString& path, QByteArray& bytes, qint64 maxBytes = -1) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!nativepaths::openForReading(file, path)) // names that are not UTF-8 keep their bytes
         return false;
     bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
     return true;
@@ -201,10 +202,13 @@ bool writeRecipeFile(const QString& path, const RecipeTexts& texts, const QDateT
 }
 
 QString readSaveStamp(const QString& path) {
-    // Two lines of at most 1023 bytes and their line ends.
     QByteArray bytes;
-    if (!readFile(path, bytes, 2 * (kMaxLineBytes + 2)))
+    if (!readFile(path, bytes, kSaveStampBytes))
         return kFileOpenError;
+    return saveStampOf(bytes);
+}
+
+QString saveStampOf(const QByteArray& bytes) {
     LineReader reader(bytes);
     QString line;
     if (!reader.next(line) || line != kMagic)

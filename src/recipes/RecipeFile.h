@@ -75,5 +75,8 @@ inline const QString kFileOpenError = QStringLiteral("FILE_OPEN_ERROR");
 inline const QString kNotRecipeError = QStringLiteral("MLR_ERROR");
 // The 14-digit save stamp (yyyyMMddHHmmss), or one of the two error texts.
 QString readSaveStamp(const QString& path);
+// The same from the first bytes of the file: two lines of at most 1023 bytes and their ends.
+inline constexpr qsizetype kSaveStampBytes = 2 * (kMaxLineBytes + 2);
+QString saveStampOf(const QByteArray& bytes);
 
 } // namespace recipefile

@@ -69,6 +69,50 @@ TEST_F(SyncFixture, WindowWithoutBackupPlaceClosesAtOnce) {
     EXPECT_FALSE(dir.exists(scope + "stick"));
 }
 
+TEST_F(SyncFixture, WindowSaysWhenAllIsInStepAndFillsTheBar) {
+    for (const bool withFiles : {true, false}) {
+        SCOPED_TRACE(withFiles);
+        scope = withFiles ? "files/" : "empty/";
+        QDir().mkpath(computer());
+        QDir().mkpath(base());
+        if (withFiles) {
+            onComputer("Brot.mlr", recipe("2026.11.02 04:20:11"));
+            onBackup("Brot.mlr", recipe("2026.11.02 04:20:11"));
+        }
+        SynWin window(computer(), base());
+        QMetaObject::invokeMethod(window.startTimer(), "timeout", Qt::DirectConnection);
+        EXPECT_EQ(window.list()->topLevelItemCount(), 0);
+        EXPECT_EQ(window.statusLine()->text(), "Fertig – alles ist auf dem gleichen Stand");
+        EXPECT_LT(window.progressBar()->minimum(), window.progressBar()->maximum()) << "not a busy bar";
+        EXPECT_EQ(window.progressBar()->value(), window.progressBar()->maximum());
+    }
+}
+
+// Runs on the default offscreen screen and, as its own test entries, on 1024 × 768 and 1920 × 1080.
+TEST_F(SyncFixture, WindowFitsTheAvailableScreenArea) {
+    onComputer("Brot.mlr", recipe("2026.11.02 04:20:11"));
+    onBackup("Zopf.mlr", recipe("2026.11.02 04:20:11"));
+    SynWin window(computer(), base());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMetaObject::invokeMethod(window.startTimer(), "timeout", Qt::DirectConnection);
+    window.show();
+    QCoreApplication::processEvents();
+
+    const QRect area = window.screen()->availableGeometry();
+    SCOPED_TRACE(QString("%1 x %2").arg(area.width()).arg(area.height()).toStdString());
+    EXPECT_TRUE(area.contains(window.frameGeometry()));
+    EXPECT_GE(window.width(), area.width() / 2) << "the list gets room on a large screen";
+    EXPECT_GE(window.height(), area.height() / 2);
+    for (const QWidget* child : window.findChildren<QWidget*>()) {
+        if (!child->isVisible())
+            continue;
+        const QRect shown(child->mapToGlobal(QPoint(0, 0)), child->size());
+        EXPECT_TRUE(area.contains(shown)) << child->metaObject()->className();
+    }
+    EXPECT_EQ(window.list()->topLevelItemCount(), 2);
+}
+
 TEST(SynWinIcons, FourDistinctPicturesDrawn) {
     QList<QImage> images;
     for (SyncIcon icon : {SyncIcon::ToBackup, SyncIcon::ToComputer, SyncIcon::Deleted, SyncIcon::Failed}) {

@@ -21,11 +21,12 @@ QStringList describe(const std::vector<SyncRow>& rows) {
 
 TEST(SyncRules, RelativePlaceDisplayTimeAndStamps) {
     using namespace syncrules;
-    EXPECT_EQ(relativeTail("/p/KW-Rezepte/Bäckerei/Grund/"), "KW-Rezepte/Bäckerei/Grund/");
-    EXPECT_EQ(relativeTail("/media/stick/KW-Rezepte/x/KW-Rezepte/B/"), "KW-Rezepte/B/");
-    EXPECT_EQ(relativeTail("/tmp/other/"), "ERROR");
-    EXPECT_TRUE(sameRelativeFolder("/a/KW-Rezepte/B/", "/media/s/KW-Rezepte/B/"));
-    EXPECT_FALSE(sameRelativeFolder("/a/KW-Rezepte/B/", "/a/KW-Rezepte/b/"));
+    EXPECT_EQ(shownPlace("/Bäckerei", "Grund/"), "KW-Rezepte/Bäckerei/Grund/");
+    EXPECT_EQ(shownPlace("/Alte KW-Rezepte", ""), "KW-Rezepte/Alte KW-Rezepte/");
+    EXPECT_TRUE(inArchive("ARCHIV/"));
+    EXPECT_TRUE(inArchive("Grund/ARCHIV/"));
+    EXPECT_FALSE(inArchive("ARCHIVE/"));
+    EXPECT_FALSE(inArchive("")) << "a root whose own path holds /ARCHIV/ is no archive";
 
     EXPECT_EQ(displayTime("20261212073005"), "2026.12.12 07:30:05");
     EXPECT_EQ(displayTime("MLR_ERROR"), "MLR_.ER.RO R::") << "marks past the end are appended";
@@ -33,13 +34,13 @@ TEST(SyncRules, RelativePlaceDisplayTimeAndStamps) {
     EXPECT_EQ(numericStamp("20261212073005"), 20261212073005.0);
     EXPECT_EQ(numericStamp("FILE_OPEN_ERROR"), 0.0);
 
-    backup first{"a.jpg", "20261212073004", "/x/", {}, 1000};
-    backup second{"a.jpg", "20261212073006", "/y/", {}, 1002};
+    backup first{"a.jpg", "20261212073004", "/x/", {}, 1000, {}};
+    backup second{"a.jpg", "20261212073006", "/y/", {}, 1002, {}};
     EXPECT_TRUE(sameStamp(first, second)) << "FAT keeps times in 2-second steps";
     second.seconds = 1003;
     EXPECT_FALSE(sameStamp(first, second));
-    backup recipeA{"a.mlr", "20261212073004", "/x/", {}, 0};
-    backup recipeB{"a.mlr", "20261212073005", "/x/", {}, 0};
+    backup recipeA{"a.mlr", "20261212073004", "/x/", {}, 0, {}};
+    backup recipeB{"a.mlr", "20261212073005", "/x/", {}, 0, {}};
     EXPECT_FALSE(sameStamp(recipeA, recipeB)) << "save stamps are compared exactly";
 }
 
@@ -74,7 +75,8 @@ TEST_F(SyncFixture, IdenticalTreesGiveNoRows) {
     const SyncResult result = runSync(&status);
     EXPECT_TRUE(result.finished);
     EXPECT_TRUE(result.rows.empty()) << describe(result.rows).join('\n').toStdString();
-    EXPECT_EQ(status, (QStringList{"Zähle Dateien", "Gefundene Dateien Rechner 2 und Backup 2", "Fertig"}));
+    EXPECT_EQ(status, (QStringList{"Zähle Dateien", "Gefundene Dateien Rechner 2 und Backup 2",
+                                   "Fertig – alles ist auf dem gleichen Stand"}));
     EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
@@ -260,5 +262,67 @@ TEST_F(SyncFixture, AFirstRunIntoAnEmptyBackupCreatesTheTreeAndASecondFindsAllIn
     EXPECT_EQ(statuses, (QStringList{"Brot.mlr:Neu Anlegen:0", "Teig.jpg:Neu Anlegen:0",
                                      "Teig.mlr:Neu Anlegen:0", "Teig1.mlr:Gelöscht verschieben:0"}));
     EXPECT_EQ(backupFile("Grund/ARCHIV/Teig1.mlr"), recipe("2026.10.02 04:20:11", "alt\r\n"));
+    EXPECT_TRUE(runSync().rows.empty());
+}
+
+TEST_F(SyncFixture, PlacesCountFromTheTwoRootsNotFromAFolderName) {
+    // A workspace whose own name holds "KW-Rezepte".
+    const QString old = dir.file("prog/KW-Rezepte/Alte KW-Rezepte");
+    dir.write("prog/KW-Rezepte/Alte KW-Rezepte/Brot.mlr", recipe("2026.11.02 04:20:11"));
+    QDir().mkpath(base());
+    EXPECT_TRUE(SyncEngine(old, base()).run().finished);
+    EXPECT_EQ(dir.read("stick/KW-Rezepte/Alte KW-Rezepte/Brot.mlr"), recipe("2026.11.02 04:20:11"));
+    EXPECT_FALSE(dir.exists("stick/KW-Rezepte/Brot.mlr"));
+    EXPECT_TRUE(SyncEngine(old, base()).run().rows.empty());
+
+    // A subfolder named "KW-Rezepte" in a workspace; another workspace's newer file of that place.
+    onComputer("KW-Rezepte/Konditorei/Torte.mlr", recipe("2026.11.02 04:20:11", "alt\r\n"));
+    dir.write("stick/KW-Rezepte/Konditorei/Torte.mlr", recipe("2026.12.24 04:20:11", "neu\r\n"));
+    EXPECT_EQ(describe(runSync().rows),
+              QStringList{"0|Torte.mlr||Neu Anlegen|" + computer() + "/KW-Rezepte/Konditorei/Torte.mlr|" +
+                          base() + "KW-Rezepte/Backstube/KW-Rezepte/Konditorei/Torte.mlr"});
+    EXPECT_EQ(dir.read("stick/KW-Rezepte/Konditorei/Torte.mlr"), recipe("2026.12.24 04:20:11", "neu\r\n"));
+    EXPECT_EQ(backupFile("KW-Rezepte/Konditorei/Torte.mlr"), recipe("2026.11.02 04:20:11", "alt\r\n"));
+    EXPECT_TRUE(runSync().rows.empty());
+}
+
+TEST_F(SyncFixture, APairWhoseStampsDecideNoDirectionStaysAsItIs) {
+    // Both stamps count as 0: a recipe without a save line and a file that is not a recipe.
+    onComputer("Brot.mlr", "MLR\r\n");
+    onBackup("Brot.mlr", "kein Rezept\r\n");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(describe(runSync().rows),
+                  QStringList{"3|Brot.mlr||Stand nicht vergleichbar, beide bleiben unverändert|"
+                              "KW-Rezepte/Backstube/|KW-Rezepte/Backstube/"});
+        EXPECT_EQ(computerFile("Brot.mlr"), "MLR\r\n");
+        EXPECT_EQ(backupFile("Brot.mlr"), "kein Rezept\r\n");
+    }
+}
+
+TEST_F(SyncFixture, NamesThatAreNotUtf8KeepTheirBytesAndShowAsWindows1252) {
+    // Windows-1252 names as a stick or an archive from Windows brings them.
+    writeRaw(rawComputer() + "Br\xF6t.mlr", recipe("2026.11.02 04:20:11"));
+    writeRaw(rawComputer() + "S\xFC\xDF/Torte.mlr", recipe("2026.11.02 04:20:11"));
+    writeRaw(rawComputer() + "Br\xF6tchen.mlr", recipe("2026.11.02 04:20:11", "alt\r\n"));
+    writeRaw(rawBackup() + "Br\xF6tchen.mlr", recipe("2026.11.03 05:00:00", "neu\r\n"));
+    writeRaw(rawBackup() + "K\xE4se.mlr", recipe("2026.11.02 04:20:11", "K\xE4se\r\n"));
+
+    QStringList rows = describe(runSync().rows);
+    rows.sort();
+    EXPECT_EQ(rows,
+              (QStringList{"0|Bröt.mlr||Neu Anlegen|" + computer() + "/Bröt.mlr|" + base() +
+                               "KW-Rezepte/Backstube/Bröt.mlr",
+                           "0|Torte.mlr||Neu Anlegen|" + computer() + "/Süß/Torte.mlr|" + base() +
+                               "KW-Rezepte/Backstube/Süß/Torte.mlr",
+                           "1|Brötchen.mlr|2026.11.03 05:00:00|Backup neuer.Zu Rechner|KW-Rezepte/Backstube/|"
+                           "KW-Rezepte/Backstube/",
+                           "1|Käse.mlr||Neu Anlegen|KW-Rezepte/Backstube/|" + computer() + "/Käse.mlr"}));
+    EXPECT_EQ(readRaw(rawBackup() + "Br\xF6t.mlr"), recipe("2026.11.02 04:20:11"));
+    EXPECT_EQ(readRaw(rawBackup() + "S\xFC\xDF/Torte.mlr"), recipe("2026.11.02 04:20:11"));
+    EXPECT_EQ(readRaw(rawComputer() + "Br\xF6tchen.mlr"), recipe("2026.11.03 05:00:00", "neu\r\n"));
+    EXPECT_EQ(readRaw(rawComputer() + "K\xE4se.mlr"), recipe("2026.11.02 04:20:11", "K\xE4se\r\n"));
+    EXPECT_EQ(entryCount(rawComputer()), 4u) << "no second file under a replaced name";
+    EXPECT_EQ(entryCount(rawBackup()), 4u);
     EXPECT_TRUE(runSync().rows.empty());
 }

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTimeZone>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 // A program folder with the workspace "Backstube" and a backup place, both in one temporary folder.
@@ -46,6 +48,23 @@ protected:
         ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
     }
 
+    // Files by the raw bytes of their path, for names that are not UTF-8.
+    static void writeRaw(const QByteArray& path, const QByteArray& bytes) {
+        const std::filesystem::path file(path.toStdString());
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary).write(bytes.constData(), bytes.size());
+    }
+    static QByteArray readRaw(const QByteArray& path) {
+        std::ifstream file(path.toStdString(), std::ios::binary);
+        return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(file), {}));
+    }
+    static std::size_t entryCount(const QByteArray& folder) {
+        const std::filesystem::directory_iterator entries(folder.toStdString());
+        return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+    }
+    QByteArray rawComputer() const { return computer().toUtf8() + '/'; }
+    QByteArray rawBackup() const { return base().toUtf8() + kWorkspace; }
+
     SyncResult runSync(QStringList* statusTexts = nullptr) {
         SyncListener listener;
         listener.status = [statusTexts](const QString& text) {
@@ -54,6 +73,9 @@ protected:
         };
         return SyncEngine(computer(), base(), listener).run();
     }
+
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    void TearDown() override { std::filesystem::remove_all(dir.path().toStdString()); }
 
     TempDir dir;
     QString scope; // a subfolder of `dir`, so that table cases each get their own trees

@@ -1,8 +1,12 @@
 #include "recipes/Catalogue.h"
+#include "recipes/RecipeFile.h"
 
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +60,32 @@ TEST_F(CatalogueTest, FilterFoldsOnlyAsciiLetters) {
     EXPECT_EQ(found.size(), 2);                                               // both Brot entries
     EXPECT_EQ(catalogue.filter(s("n b")), QStringList({s("Laugen Brezel")})); // "#$" shows as a blank
     EXPECT_TRUE(catalogue.filter(s("xyz")).isEmpty());
+}
+
+TEST(CatalogueNames, ANameThatIsNotUtf8ShowsAsWindows1252AndOpens) {
+    TempDir dir;
+    const QString folder = Catalogue::recipeFolder(dir.path(), s("Backstube"));
+    QDir().mkpath(folder + s("Grund"));
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    const auto removeAll = qScopeGuard([&] { std::filesystem::remove_all(dir.path().toStdString()); });
+    // "Bröt" and "Käse" in Windows-1252, as an archive from Windows names them.
+    const QByteArray raw = folder.toUtf8();
+    std::ofstream(raw.toStdString() + "Br\xF6t.mlr", std::ios::binary)
+        << "MLR\r\nAngelegt#M#x\r\nBr\xF6t\r\n";
+    std::ofstream(raw.toStdString() + "Grund/K\xE4se.mlr", std::ios::binary) << "MLR\r\n";
+    Catalogue catalogue;
+    catalogue.build(folder);
+    QStringList names = catalogue.names();
+    names.sort();
+    EXPECT_EQ(names, QStringList({s("Bröt"), s("Käse")}));
+    EXPECT_EQ(catalogue.filter(s("rö")), QStringList{s("Bröt")});
+    const int found = catalogue.findRecipe(s("Bröt"));
+    ASSERT_GT(found, 0);
+    const recipefile::ReadResult read = recipefile::readRecipeFile(catalogue.at(found).path);
+    ASSERT_EQ(read.status, recipefile::ReadResult::Status::Ok);
+    EXPECT_EQ(read.data.savedBy, s("M"));
+    EXPECT_EQ(recipefile::readRecipeFile(catalogue.at(catalogue.findRecipe(s("Käse"))).path).status,
+              recipefile::ReadResult::Status::Ok);
 }
 
 TEST(CatalogueTitles, Texts) {

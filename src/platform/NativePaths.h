@@ -1,0 +1,38 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+// File names as the file system keeps them: bytes, usually UTF-8, but a stick or an archive from
+// Windows brings Windows-1252 names too. A path text from `fromBytes` keeps every byte that is not
+// UTF-8 as one character U+DC80..U+DCFF, so that texts can be joined into paths and `toBytes`
+// still names the same file. Every file operation on such a path goes through this file,
+// `folders` or `filecopy`; QFile and QFileInfo would name another file.
+namespace nativepaths {
+
+QString fromBytes(QByteArrayView bytes);
+QByteArray toBytes(QStringView path);
+
+// True when the text holds bytes of a name that is not UTF-8.
+bool holdsKeptBytes(QStringView text);
+// For the eye: every part of the path that is not UTF-8 is read as Windows-1252.
+QString shown(QStringView path);
+
+enum class Kind { Missing, File, Folder, Link, Other };
+// What the path itself is; a link is reported as a link, never as what it points to.
+Kind kindOf(const QString& path);
+// The same from the mode bits of the system's file status.
+Kind kindOfMode(unsigned mode);
+
+enum class Links { Follow, Refuse };
+// Opens `file` for reading on the path (a folder fails); with Links::Refuse a link at the last
+// part fails too.
+bool openForReading(QFile& file, const QString& path, Links links = Links::Follow);
+
+// Creates one folder; an existing link of that name is not a folder.
+bool makeFolder(const QString& path);
+// Removes a plain file; a link or folder of that name stays.
+bool removeFile(const QString& path);
+
+} // namespace nativepaths
