@@ -3,6 +3,7 @@
 
 #include "controls/FigureFit.h"
 #include "controls/SStatusPic.h"
+#include "platform/NativePaths.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "recipes/RecipeFile.h"
@@ -87,7 +88,7 @@ void CMehloraDlg::showRecipe(const QString& name) {
     const RezeptNamen& entry = entryOf(name);
     const recipefile::ReadResult read = recipefile::readRecipeFile(entry.path);
     if (read.status == recipefile::ReadResult::Status::CannotOpen) {
-        Prompter::current().message(QStringLiteral("konnte\r") + entry.path +
+        Prompter::current().message(QStringLiteral("konnte\r") + nativepaths::shown(entry.path) +
                                     QStringLiteral("\rnicht öffnen"));
         return;
     }
@@ -152,8 +153,8 @@ void CMehloraDlg::showRecipe(const QString& name) {
             m_baseTotal = scale(1.0f);
             setAmountText(QString::asprintf("%.3f", double(m_baseTotal)));
         } else {
-            Prompter::current().message(QStringLiteral("Konnte Grundrezept\r") + base.path +
-                                        QStringLiteral("\rnicht öffnen"));
+            Prompter::current().message(QStringLiteral("Konnte Grundrezept\r") +
+                                        nativepaths::shown(base.path) + QStringLiteral("\rnicht öffnen"));
         }
     }
     restoreRemembered(name);
@@ -296,7 +297,9 @@ void CMehloraDlg::leaveChooser() {
 
 QString CMehloraDlg::pictureOf(const RezeptNamen& entry) const {
     const QString picture = recipefile::picturePath(entry.path);
-    return QFile::exists(picture) ? picture : m_programFolder + recipefile::kFallbackPictureName;
+    return nativepaths::kindOf(picture) == nativepaths::Kind::File
+               ? picture
+               : m_programFolder + recipefile::kFallbackPictureName;
 }
 
 void CMehloraDlg::drawPicture() {

@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/NativePaths.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "recipes/RecipeFile.h"
@@ -35,8 +36,8 @@ QString filteredTitle(int recipeCount, int shown) {
 
 LoadedRecipe loadIntoEditor(const QString& path, const EditorLists& lists) {
     LoadedRecipe loaded;
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (path.isEmpty() || !nativepaths::openForReading(file, path))
         return loaded;
     const QByteArray bytes = file.readAll();
     file.close();
@@ -127,8 +128,8 @@ std::vector<Rebase> dependantsToRebase(const SaveContext& context, const QString
     if (oldBase.size() == newBase.size())
         return found;
     for (const RezeptNamen& entry : context.lists.derivedEntries()) {
-        QFile file(entry.path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!nativepaths::openForReading(file, entry.path))
             continue;
         const QByteArray bytes = file.readAll();
         const auto recipe = recipefile::readRecipe(bytes);

@@ -1,5 +1,9 @@
 #include "view/PictureView.h"
 
+#include "platform/NativePaths.h"
+
+#include <QFile>
+
 #include <QImageReader>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
@@ -50,7 +54,11 @@ void PictureView::startDrawing(const QString& path) {
         result.generation = generation;
         result.original = current;
         if (!path.isEmpty()) {
-            QImageReader reader(path);
+            // Opened by its bytes: a picture name from a Windows stick need not be UTF-8.
+            QFile file;
+            QImageReader reader;
+            if (nativepaths::openForReading(file, path))
+                reader.setDevice(&file);
             reader.setAutoTransform(true);
             result.original = reader.read();
             result.fromFile = true;

@@ -14,6 +14,7 @@
 #include "view/PictureView.h"
 #include "view/rechner.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,8 +87,12 @@ protected:
         dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
         CMehloraDlg::TimerPeriods periods;
         window = std::make_unique<CMehloraDlg>(MainWindowHooks{}, periods);
+        startUp();
+    }
+    // Initialises the window as at start, and as five seconds later: the splash goes and the window
+    // takes the focus.
+    void startUp() {
         window->initialise();
-        // As five seconds after start: the splash goes and the window takes the focus.
         window->timerFired(CMehloraDlg::kSplashTimer);
         // The offscreen platform activates every window it shows, the splash too; once that has
         // faded out, the window takes the focus back as the window system would give it.
@@ -391,6 +397,27 @@ TEST_F(MainWindowTest, ANameWithHashDollarOpensFromTheFilteredList) {
     EXPECT_EQ(weight(0), s("0.700 kg"));
 }
 
+TEST_F(MainWindowTest, ARecipeNamedInWindows1252OpensWithItsPicture) {
+    const QByteArray folder = QFile::encodeName(dir.file(s("KW-Rezepte/Backstube/")));
+    std::ofstream(std::string(folder + "Br\xF6t.mlr"), std::ios::binary)
+        << recipe("", {}, {"Roggenmehl#800"}, "0", {}).toStdString();
+    QImage picture(30, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    std::ofstream(std::string(folder + "Br\xF6t.jpg"), std::ios::binary) << jpeg.toStdString();
+    startUp();
+    choose(s("Bröt"));
+    EXPECT_EQ(weight(0), s("0.800 kg"));
+    QSignalSpy drawn(window->picture(), &PictureView::pictureDrawn);
+    window->chooser()->lineEdit()->setFocus();
+    window->amountEdit()->setFocus();
+    ASSERT_TRUE(drawn.wait(5000));
+    EXPECT_EQ(window->picture()->currentImage().size(), QSize(30, 30));
+}
+
 TEST_F(MainWindowTest, TheServerAddressShowsOnlyWhileTheServerListens) {
     dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n"
                               "[Server Einstellungen]\nServer Start:=\"1\";\nServer Port:=\"8080\";\n");
@@ -504,6 +531,8 @@ TEST_F(FullScreenTest, NormalModeListsWorkspacesAndSwitchesThem) {
 TEST_F(FullScreenTest, LosingTheFocusInFullScreenShowsTheAltTabHint) {
     CMehloraDlg window;
     window.initialise();
+    // The splash follows as soon as its picture is drawn; here it must not take the focus later.
+    QTRY_VERIFY(window.findChild<CSplashScreenEx*>());
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QWidget other;
