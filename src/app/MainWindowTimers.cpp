@@ -2,6 +2,7 @@
 #include "app/CMehloraDlg.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTimer>
 
 void CMehloraDlg::createTimers() {
@@ -34,11 +35,16 @@ QTimer* CMehloraDlg::timer(int id) const {
 
 void CMehloraDlg::timerFired(int id) {
     switch (id) {
-    case kSplashTimer:
+    case kSplashTimer: {
         m_splashTimer->stop();
         hideSplash();
+        // A baker who already moved on from the box (to the amount, say) keeps typing there.
+        QWidget* focus = focusWidget();
+        const bool inUse =
+            focus && focus != m_chooser && focus != static_cast<QWidget*>(m_chooser->lineEdit());
         activateWindow();
-        m_chooser->setFocus();
+        if (!inUse)
+            m_chooser->setFocus();
         raise();
         if (!isActiveWindow()) {
             appendMessageLine(QStringLiteral("Fenster hat kein Focus\r\nVerwende Alt + TAB\r\n"));
@@ -48,6 +54,7 @@ void CMehloraDlg::timerFired(int id) {
         layoutPicture();
         drawPicture();
         break;
+    }
     case kRememberTimer:
         rememberAmounts();
         break;

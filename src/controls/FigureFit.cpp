@@ -15,8 +15,9 @@ namespace {
 // Room a cell's text leaves to its borders: the view's text margins, the grid line and a little air.
 constexpr int kCellPadding = 12;
 constexpr int kHeaderPadding = 12;
-// A name column narrower than this many average characters makes the font step down.
-constexpr int kNameCharacters = 6;
+// A name column narrower than this many average characters makes the font step down: "Laib 1000 g"
+// or "Weizenmehl 550" should still read whole.
+constexpr int kNameCharacters = 12;
 
 int widest(const QFontMetrics& metrics, const QString& text) {
     int width = 0;
@@ -67,48 +68,78 @@ void fitText(QLabel* label, const QFont& base) {
         label->setFont(font);
 }
 
-void fitColumns(QTableWidget* list, int nameColumn, const QFont& base,
-                const QList<QPair<int, QString>>& reserve) {
-    const int columns = list->columnCount();
-    if (columns == 0)
-        return;
+namespace {
+// The columns of a list in one font size: figure columns as wide as their widest text, the names'
+// room what is left of the viewport.
+struct Columns {
+    std::vector<int> widths;
+    int names = 0;      // room for the name column
+    int widestName = 0; // what the longest name needs
+    int readable = 0;   // what a name needs to stay readable
+};
+
+Columns columnsAt(const QTableWidget* list, int nameColumn, const QFont& font,
+                  const QList<QPair<int, QString>>& reserve) {
     const auto text = [list](int row, int column) {
         const QTableWidgetItem* item = list->item(row, column);
         return item ? item->text() : QString();
     };
-    std::vector<int> widths(std::size_t(columns), 0);
-    QFont font = base;
-    for (int pixels = pixelSizeOf(base);; --pixels) {
-        font = withPixels(base, pixels);
-        const QFontMetrics cells(font);
-        const QFontMetrics captions(headerFontOf(font));
-        int figures = 0;
-        for (int c = 0; c < columns; ++c) {
-            if (c == nameColumn)
-                continue;
-            int width = 0;
-            if (const QTableWidgetItem* header = list->horizontalHeaderItem(c))
-                width = captions.horizontalAdvance(header->text()) + kHeaderPadding;
-            for (int row = 0; row < list->rowCount(); ++row)
-                width = qMax(width, cells.horizontalAdvance(text(row, c)) + kCellPadding);
-            for (const auto& [column, sample] : reserve)
-                if (column == c)
-                    width = qMax(width, cells.horizontalAdvance(sample) + kCellPadding);
-            widths[std::size_t(c)] = width;
-            figures += width;
-        }
-        // The viewport less the vertical scroll bar that the rows will need.
-        const int frame = 2 * list->frameWidth();
-        const int rowsHeight = list->rowCount() * (cells.height() + 8) + captions.height() + 8;
-        int viewport = list->width() - frame;
-        if (rowsHeight > list->height() - frame)
-            viewport -= list->verticalScrollBar()->sizeHint().width();
-        const int names = viewport - figures;
-        if (names >= kNameCharacters * cells.averageCharWidth() || pixels <= kMinPixelSize) {
-            widths[std::size_t(nameColumn)] = qMax(0, names);
-            break;
-        }
+    const QFontMetrics cells(font);
+    const QFontMetrics captions(headerFontOf(font));
+    Columns result;
+    result.widths.assign(std::size_t(list->columnCount()), 0);
+    int figures = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (c == nameColumn)
+            continue;
+        int width = 0;
+        if (const QTableWidgetItem* header = list->horizontalHeaderItem(c))
+            width = captions.horizontalAdvance(header->text()) + kHeaderPadding;
+        for (int row = 0; row < list->rowCount(); ++row)
+            width = qMax(width, cells.horizontalAdvance(text(row, c)) + kCellPadding);
+        for (const auto& [column, sample] : reserve)
+            if (column == c)
+                width = qMax(width, cells.horizontalAdvance(sample) + kCellPadding);
+        result.widths[std::size_t(c)] = width;
+        figures += width;
     }
+    // The viewport less the vertical scroll bar that the rows will need.
+    const int frame = 2 * list->frameWidth();
+    const int rowsHeight = list->rowCount() * (cells.height() + 8) + captions.height() + 8;
+    int viewport = list->width() - frame;
+    if (rowsHeight > list->height() - frame)
+        viewport -= list->verticalScrollBar()->sizeHint().width();
+    result.names = viewport - figures;
+    for (int row = 0; row < list->rowCount(); ++row)
+        result.widestName =
+            qMax(result.widestName, cells.horizontalAdvance(text(row, nameColumn)) + kCellPadding);
+    result.readable = kNameCharacters * cells.averageCharWidth();
+    return result;
+}
+} // namespace
+
+void fitColumns(QTableWidget* list, int nameColumn, const QFont& base,
+                const QList<QPair<int, QString>>& reserve) {
+    if (list->columnCount() == 0)
+        return;
+    const int basePixels = pixelSizeOf(base);
+    // Whole names are worth a quarter of the font size; otherwise the largest font in which names
+    // stay readable; at the smallest font the figures still get their room.
+    int chosen = 0;
+    for (int pixels = basePixels; pixels * 4 >= basePixels * 3 && !chosen; --pixels) {
+        const Columns at = columnsAt(list, nameColumn, withPixels(base, pixels), reserve);
+        if (at.names >= at.widestName)
+            chosen = pixels;
+    }
+    for (int pixels = basePixels; pixels >= kMinPixelSize && !chosen; --pixels) {
+        const Columns at = columnsAt(list, nameColumn, withPixels(base, pixels), reserve);
+        if (at.names >= at.readable)
+            chosen = pixels;
+    }
+    const QFont font = withPixels(base, chosen ? chosen : qMin(basePixels, kMinPixelSize));
+    Columns columns = columnsAt(list, nameColumn, font, reserve);
+    columns.widths[std::size_t(nameColumn)] = qMax(0, columns.names);
+
     if (list->font() != font || list->horizontalHeader()->font() != headerFontOf(font)) {
         list->setFont(font);
         list->horizontalHeader()->setFont(headerFontOf(font));
@@ -116,9 +147,9 @@ void fitColumns(QTableWidget* list, int nameColumn, const QFont& base,
     }
     list->setTextElideMode(Qt::ElideMiddle);
     list->setWordWrap(false);
-    for (int c = 0; c < columns; ++c)
-        if (list->columnWidth(c) != widths[std::size_t(c)])
-            list->setColumnWidth(c, widths[std::size_t(c)]);
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (list->columnWidth(c) != columns.widths[std::size_t(c)])
+            list->setColumnWidth(c, columns.widths[std::size_t(c)]);
 }
 
 } // namespace figurefit

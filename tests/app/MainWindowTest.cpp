@@ -450,6 +450,24 @@ TEST_F(MainWindowTest, PieceCountsTypedRowByRowThenBackToTheBox) {
     EXPECT_TRUE(window->chooser()->hasFocus() || window->chooser()->lineEdit()->hasFocus());
 }
 
+TEST_F(MainWindowTest, TypeDownEnterAndTheAmountAsABakerDoes) {
+    window->show();
+    QLineEdit* box = window->chooser()->lineEdit();
+    box->setFocus();
+    typeText(box, s("Weizenb"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->amountEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), s("2"));
+    // Five seconds after start, in the middle of typing: the amount keeps the focus.
+    window->timerFired(CMehloraDlg::kSplashTimer);
+    QTest::keyClicks(QApplication::focusWidget(), s("50"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->amountEdit()->text(), s("250"));
+    EXPECT_EQ(window->chooser()->currentText(), s("Weizenbrötchen"));
+}
+
 TEST_F(MainWindowTest, MessageAreaKeepsItsNewestLines) {
     for (int i = 1; i <= 30; ++i)
         window->appendMessageLine(s("Meldung %1").arg(i));
