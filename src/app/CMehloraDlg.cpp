@@ -166,7 +166,8 @@ void CMehloraDlg::createControls() {
     m_weighingList->viewport()->installEventFilter(this);
 
     setMinimumSize(kMinimumSize);
-    screenplacement::place(this, m_designSize);
+    // The designed size, or three quarters of a large screen, so that the figures grow with it.
+    screenplacement::place(this, m_designSize.expandedTo(screenplacement::available(this) * 3 / 4));
     placeControls();
 }
 
