@@ -44,3 +44,13 @@ std::vector<RezeptNamen> EditorLists::derivedEntries() const {
         entries.push_back(at(i));
     return entries;
 }
+
+QString EditorLists::recipeFile(const QString& name) const {
+    const int index = lastEntry(name);
+    return index > m_baseCount ? at(index).path : m_recipeFolder + name + recipefile::kExtension;
+}
+
+QString EditorLists::baseFile(const QString& name) const {
+    const int index = firstBaseEntry(name);
+    return index != 0 ? at(index).path : m_baseFolder + name + recipefile::kExtension;
+}

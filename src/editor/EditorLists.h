@@ -35,6 +35,10 @@ public:
     // Base recipe names with the empty item first.
     QStringList baseNames() const;
     QStringList filter(const QString& typed) const { return m_catalogue.filter(typed); }
+    // The file a recipe of that name is saved in: the one it has (whose name on disk need not be
+    // UTF-8), or a new one in the folder.
+    QString recipeFile(const QString& name) const;
+    QString baseFile(const QString& name) const;
     // The recipes outside the base-recipe folder, in list order.
     std::vector<RezeptNamen> derivedEntries() const;
 

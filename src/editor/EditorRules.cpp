@@ -177,8 +177,9 @@ QString texts::rebaseQuestion(const QString& baseName, qsizetype oldCount, qsize
 
 bool saveBaseRecipe(const SaveContext& context, const QString& target, const QString& name) {
     // Only a derived recipe of this very name is replaced by the new base recipe.
-    const QString derived = context.lists.recipeFolder() + name + recipefile::kExtension;
-    const bool replacesDerived = !context.loadedBase.isEmpty() && QFile::exists(derived);
+    const QString derived = context.lists.recipeFile(name);
+    const bool replacesDerived =
+        !context.loadedBase.isEmpty() && nativepaths::kindOf(derived) == nativepaths::Kind::File;
     if (replacesDerived && !Prompter::current().question(
                                QStringLiteral("Dieses Rezept beruhte mal auf\r\n") + context.loadedBase +
                                    QStringLiteral("\r\nwenn du Ja klickst mach ich ein neues GrundRezept "
@@ -190,7 +191,7 @@ bool saveBaseRecipe(const SaveContext& context, const QString& target, const QSt
     if (context.lists.firstBaseEntry(name) != 0) {
         if (!askOverwrite(QStringLiteral("Dieses GrundRezept "), name))
             return false;
-        if (QFile file(target); file.open(QIODevice::ReadOnly))
+        if (QFile file; nativepaths::openForReading(file, target))
             oldBaseBytes = file.readAll();
         const QStringList oldBase = recipefile::readBaseRecipe(oldBaseBytes).data.ingredientLines;
         const QStringList newBase = baserecipes::splitLines(context.ingredientText);
@@ -213,12 +214,12 @@ bool saveBaseRecipe(const SaveContext& context, const QString& target, const QSt
         return false;
     }
     if (replacesDerived) {
-        if (!QFile::remove(derived)) {
-            Prompter::current().message(QStringLiteral("Fehler beim löschen von\r\n") + derived);
+        if (!nativepaths::removeFile(derived)) {
+            Prompter::current().message(QStringLiteral("Fehler beim löschen von\r\n") +
+                                        nativepaths::shown(derived));
             return true;
         }
-        // rename() never replaces a picture that is already there.
-        QFile::rename(recipefile::picturePath(derived), recipefile::picturePath(target));
+        nativepaths::moveFile(recipefile::picturePath(derived), recipefile::picturePath(target));
     }
     return true;
 }

@@ -400,12 +400,10 @@ void RezeptEingabe::save() {
             setChanged(true);
             return;
         }
-        saved =
-            editorrules::saveDerivedRecipe(context, m_lists.recipeFolder() + name + recipefile::kExtension,
-                                           name, m_lists.at(base).path, baseName);
+        saved = editorrules::saveDerivedRecipe(context, m_lists.recipeFile(name), name, m_lists.at(base).path,
+                                               baseName);
     } else {
-        saved =
-            editorrules::saveBaseRecipe(context, m_lists.baseFolder() + name + recipefile::kExtension, name);
+        saved = editorrules::saveBaseRecipe(context, m_lists.baseFile(name), name);
     }
     if (!saved) {
         setInfo(texts::kSaveFailed);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +155,11 @@ bool makeFolder(const QString& path) { return ::mkdir(toBytes(path).constData(),
 
 bool removeFile(const QString& path) {
     return kindOf(path) == Kind::File && ::unlink(toBytes(path).constData()) == 0;
+}
+
+bool moveFile(const QString& from, const QString& to) {
+    return kindOf(from) == Kind::File && ::renameat2(AT_FDCWD, toBytes(from).constData(), AT_FDCWD,
+                                                     toBytes(to).constData(), RENAME_NOREPLACE) == 0;
 }
 
 } // namespace nativepaths

@@ -34,5 +34,7 @@ bool openForReading(QFile& file, const QString& path, Links links = Links::Follo
 bool makeFolder(const QString& path);
 // Removes a plain file; a link or folder of that name stays.
 bool removeFile(const QString& path);
+// Moves a plain file to a name that is free; nothing already there is ever replaced.
+bool moveFile(const QString& from, const QString& to);
 
 } // namespace nativepaths

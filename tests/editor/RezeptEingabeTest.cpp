@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -515,6 +517,24 @@ TEST_F(EditorDialog, BlankNamesAreRefusedAndNamesTrimmed) {
     typeName(s(" Brot "));
     QTest::keyClick(nameEdit(), Qt::Key_Return);
     EXPECT_EQ(filesBelow(ws.path(s("Grund"))), QStringList({ws.path(s("Grund/Brot.mlr"))}));
+}
+
+TEST_F(EditorDialog, ARecipeNamedInWindows1252IsSavedBackIntoItsOwnFile) {
+    QDir().mkpath(ws.path(s("Grund")));
+    const std::string file = (QFile::encodeName(ws.path(s("Grund/"))) + "Br\xF6t.mlr").toStdString();
+    std::ofstream(file, std::ios::binary) << teig().bytes().toStdString();
+    open();
+    pick(s("Bröt"));
+    setBox(editor->ingredientBox(), s("Mehl#1200\nSalz#20\nWasser#600\n"));
+    prompter.answer(Prompter::Answer::Yes);
+    click(RezeptEingabe::kSave);
+    const auto files = std::distance(
+        std::filesystem::directory_iterator(QFile::encodeName(ws.path(s("Grund"))).toStdString()),
+        std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1); // no second "Bröt.mlr" in UTF-8
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("Mehl#1200"), std::string::npos);
 }
 
 TEST_F(EditorDialog, DeletingMovesIntoTheArchiveAndSavingUnderANewNameRenames) {
