@@ -33,11 +33,13 @@ PrintDevice::~PrintDevice() {
 }
 
 std::unique_ptr<PrintDevice> PrintDevice::defaultPrinter() {
+    Route route;
     {
         QMutexLocker lock(&gRouteLock);
-        if (gRoute)
-            return gRoute();
+        route = gRoute;
     }
+    if (route)
+        return route();
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         return nullptr;
