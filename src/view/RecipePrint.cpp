@@ -60,7 +60,7 @@ QString freePdfPath(const QString& folder, const QString& title, const QDateTime
     const QString name = pdfFileName(title, time);
     QString path = folder + name;
     for (int n = 2; QFile::exists(path); ++n)
-        path = folder + name.chopped(4) + QStringLiteral("_%1.pdf").arg(n);
+        path = folder + name.chopped(4) + QStringLiteral(" (%1).pdf").arg(n);
     return path;
 }
 
@@ -109,7 +109,8 @@ QString pdfFileName(const QString& title, const QDateTime& time) {
             c = u'_';
     if (name.isEmpty() || name.startsWith(u'.'))
         name.prepend(QStringLiteral("Rezept"));
-    return name + time.toString(QStringLiteral("_yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".pdf");
+    // Blanks let the message area wrap the name.
+    return name + time.toString(QStringLiteral(" yyyy-MM-dd HH-mm-ss")) + QStringLiteral(".pdf");
 }
 
 Outcome printPage(const recipepage::Snapshot& snapshot, const QString& programFolder, const QDateTime& time) {

@@ -27,7 +27,7 @@ recipepage::Snapshot snapshotOf(const QString& title, const QTableWidget* ingred
                                 const QTableWidget* weighings, const QString& total, const QString& notes,
                                 const QString& picturePath);
 
-// "<recipe>_<date>_<time>.pdf", with characters that a file name cannot hold replaced.
+// "<recipe> <date> <time>.pdf", with characters that a file name cannot hold replaced.
 QString pdfFileName(const QString& title, const QDateTime& time);
 
 // Prints the page on the default printer or, when there is none, as an A4 PDF into the folder

@@ -14,7 +14,8 @@ TEST(NoteFile, LineBreaksAreStoredAsCrCrLfAndComeBackUnchanged) {
     const QString path = dir.file(s("Note.txt"));
     const QString note = s("Sauerteig für Roggen ansetzen\nÖfen um 3 Uhr an\n\nLetzte Zeile");
     ASSERT_TRUE(notes::writeNote(path, note));
-    const QByteArray expected("Sauerteig f\xFCr Roggen ansetzen\r\r\n\xD6" "fen um 3 Uhr an\r\r\n\r\r\nLetzte Zeile");
+    const QByteArray expected("Sauerteig f\xFCr Roggen ansetzen\r\r\n\xD6"
+                              "fen um 3 Uhr an\r\r\n\r\r\nLetzte Zeile");
     EXPECT_EQ(dir.read(s("Note.txt")), expected);
     EXPECT_EQ(notes::readNote(path), note);
     // Read and saved again, the file stays the same byte for byte, a final line break included.

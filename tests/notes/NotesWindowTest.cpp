@@ -125,7 +125,8 @@ TEST_F(NotesWindow, PrintsTheNoteWrappedWithoutEmptyLines) {
     for (int i = 1; i <= 40; ++i)
         words.append(s("Wort%1").arg(i));
     Win_Notizen window(QFont(s("Arial"), 14));
-    window.editor()->setPlainText(s("Erster Absatz\n\nZweiter Absatz\n") + words.join(u' ') + u'\n' + longWord);
+    window.editor()->setPlainText(s("Erster Absatz\n\nZweiter Absatz\n") + words.join(u' ') + u'\n' +
+                                  longWord);
     window.show();
     QTest::keyClick(window.editor(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(window.editor()->toPlainText().left(13), s("Erster Absatz")); // the key typed nothing

@@ -16,7 +16,8 @@ inline QString run(const QString& program, const QStringList& arguments) {
 
 // The text as `pdftotext -layout` places it, one string per line.
 inline QStringList lines(const QString& pdf) {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).split(u'\n');
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+        .split(u'\n');
 }
 
 // The same with every run of blanks made one, and empty lines left out.
@@ -29,7 +30,8 @@ inline QStringList simplifiedLines(const QString& pdf) {
 }
 
 inline int pages(const QString& pdf) {
-    const QRegularExpression pagesLine(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpression pagesLine(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                       QRegularExpression::MultilineOption);
     return pagesLine.match(run(QStringLiteral("pdfinfo"), {pdf})).captured(1).toInt();
 }
 

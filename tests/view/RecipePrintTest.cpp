@@ -1,3 +1,4 @@
+#include "view/RecipePrint.h"
 #include "controls/SStatusPic.h"
 #include "platform/Clock.h"
 #include "platform/PrintDevice.h"
@@ -53,13 +54,15 @@ protected:
     void pressCtrlE() { QTest::keyClick(window->amountEdit(), Qt::Key_E, Qt::ControlModifier); }
     // The lamp puts the printer icon away when the job is done.
     void waitForJob() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->lamp()->mode() == SStatusPic::DiscOnly; }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return window->lamp()->mode() == SStatusPic::DiscOnly; }, 60000));
         EXPECT_EQ(window->lamp()->lampColour(), QColor(255, 25, 30));
     }
     void typePieces(int row, const QString& pieces) {
         QTableWidget* list = window->weighingList();
         QCoreApplication::processEvents();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 2)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row, 2)).center());
         ASSERT_TRUE(window->pieceEditor()->isVisible());
         QTest::keyClicks(window->pieceEditor(), pieces);
     }
@@ -110,7 +113,8 @@ TEST_F(RecipePrint, ReceiptRollWrapsTheNotesAndLeavesOutPictureAndLogo) {
     const QStringList printed = pdftext::simplifiedLines(pdf);
     ASSERT_GE(printed.size(), 3);
     EXPECT_EQ(printed.mid(printed.size() - 3),
-              QStringList({s("Teigtemperatur 27 Grad"), s("Teig nach dem Kneten abdecken und 20"), s("Minuten ruhen")}));
+              QStringList({s("Teigtemperatur 27 Grad"), s("Teig nach dem Kneten abdecken und 20"),
+                           s("Minuten ruhen")}));
     EXPECT_TRUE(printed.contains(s("Kastenbrot 1000")));
     EXPECT_EQ(pdftext::images(pdf), 0);
 }
@@ -145,9 +149,10 @@ TEST_F(RecipePrint, WithoutAPrinterThePageBecomesAPdfInAusdrucke) {
     wiredwindow::choose(*window, s("Körnermischung"));
     pressCtrlE();
     waitForJob();
-    const QString pdf = dir.file(s("Ausdrucke/Körnermischung_2026-03-04_05-06-07.pdf"));
+    const QString pdf = dir.file(s("Ausdrucke/Körnermischung 2026-03-04 05-06-07.pdf"));
     ASSERT_TRUE(QFile::exists(pdf));
-    EXPECT_TRUE(window->notesAreaText().contains(s("Kein Drucker eingerichtet: Rezept gespeichert als ") + pdf));
+    EXPECT_TRUE(
+        window->notesAreaText().contains(s("Kein Drucker eingerichtet: Rezept gespeichert als ") + pdf));
     // Empty weights leave their places empty.
     const QStringList printed = pdftext::simplifiedLines(pdf);
     EXPECT_EQ(printed.mid(1, 3), QStringList({s("Leinsaat"), s("Sesam"), s("Gesamt : 0.000 kg")}));
@@ -155,7 +160,7 @@ TEST_F(RecipePrint, WithoutAPrinterThePageBecomesAPdfInAusdrucke) {
     // A second page in the same second does not replace the first.
     pressCtrlE();
     waitForJob();
-    EXPECT_TRUE(QFile::exists(dir.file(s("Ausdrucke/Körnermischung_2026-03-04_05-06-07_2.pdf"))));
+    EXPECT_TRUE(QFile::exists(dir.file(s("Ausdrucke/Körnermischung 2026-03-04 05-06-07 (2).pdf"))));
 }
 
 TEST_F(RecipePrint, ARefusedJobIsReportedInTheMessageArea) {
@@ -166,4 +171,16 @@ TEST_F(RecipePrint, ARefusedJobIsReportedInTheMessageArea) {
     EXPECT_TRUE(window->notesAreaText().contains(s("Nicht gedruckt: der Drucker ") + pdf +
                                                  s(" hat den Auftrag abgelehnt")))
         << window->notesAreaText().toStdString();
+}
+
+TEST(RecipePrintName, APdfNameStaysInsideItsFolder) {
+    const QDateTime time(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const std::pair<const char*, const char*> cases[] = {
+        {"Roggenbrot", "Roggenbrot 2026-03-04 05-06-07.pdf"},
+        {"../../etc/passwd", "Rezept.._.._etc_passwd 2026-03-04 05-06-07.pdf"},
+        {"  ", "Rezept 2026-03-04 05-06-07.pdf"},
+        {"Zopf\nneu", "Zopf_neu 2026-03-04 05-06-07.pdf"},
+    };
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(recipeprint::pdfFileName(s(title), time), s(name)) << title;
 }

@@ -1,5 +1,5 @@
-#include "support/QtPrinters.h"
 #include "watercalc/MixTable.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TEST(MixTable, KneadingCorrectionIsHalfTheSlowPlusTheFastTime) {
     const std::pair<const char*, double> cases[] = {
-        {"3x7", 8.5}, {"10x5", 10.0}, {"10", 0.0}, {"", 0.0}, {"3X7", 0.0}, {" 4x 6", 8.0}, {"x7", 7.0}, {"2,5x1", 2.0},
+        {"3x7", 8.5}, {"10x5", 10.0}, {"10", 0.0}, {"", 0.0},
+        {"3X7", 0.0}, {" 4x 6", 8.0}, {"x7", 7.0}, {"2,5x1", 2.0},
     };
     for (const auto& [text, correction] : cases)
         EXPECT_DOUBLE_EQ(watercalc::kneadingCorrection(s(text)), correction) << text;
