@@ -77,43 +77,40 @@ TEST_F(NotesWindow, TheEnvelopeAnnouncesANoteAfterOkAndStaysAfterEscape) {
     const std::unique_ptr<CMehloraDlg> window = wiredwindow::start();
     EXPECT_TRUE(window->notesIcon()->isHidden());
 
-    prompter.dialog(std::nullopt);
-    {
+    // The notes window comes up on `open` and is handled by `step`.
+    const auto withNotes = [this](const std::function<void()>& open, std::function<void(Win_Notizen*)> step) {
+        prompter.dialog(std::nullopt);
         ModalDriver driver;
-        driver.on<Win_Notizen>([](Win_Notizen* notes) {
-            QTest::keyClicks(notes->editor(), s("Bitte Hefe bestellen"));
-            QTest::mouseClick(notes->okButton(), Qt::LeftButton);
-        });
-        QTest::keyClick(window->amountEdit(), Qt::Key_F4);
-    }
+        driver.on<Win_Notizen>(std::move(step));
+        open();
+    };
+    const auto pressF4 = [&window] { QTest::keyClick(window->amountEdit(), Qt::Key_F4); };
+
+    withNotes(pressF4, [](Win_Notizen* notes) {
+        QTest::keyClicks(notes->editor(), s("Bitte Hefe bestellen"));
+        QTest::mouseClick(notes->okButton(), Qt::LeftButton);
+    });
     EXPECT_FALSE(window->notesIcon()->isHidden());
 
     // Emptied but left with Escape: the note is still there.
-    prompter.dialog(std::nullopt);
-    {
-        ModalDriver driver;
-        driver.on<Win_Notizen>([](Win_Notizen* notes) {
-            notes->editor()->clear();
-            QTest::keyClick(notes->editor(), Qt::Key_Escape);
-        });
-        QTest::keyClick(window->amountEdit(), Qt::Key_F4);
-    }
+    withNotes(pressF4, [](Win_Notizen* notes) {
+        notes->editor()->clear();
+        QTest::keyClick(notes->editor(), Qt::Key_Escape);
+    });
     EXPECT_FALSE(window->notesIcon()->isHidden());
 
     // "/NOTIZ" opens it too; emptied and confirmed, the envelope goes.
-    prompter.dialog(std::nullopt);
-    {
-        ModalDriver driver;
-        driver.on<Win_Notizen>([](Win_Notizen* notes) {
-            notes->editor()->setPlainText(s("  \n"));
-            QTest::mouseClick(notes->okButton(), Qt::LeftButton);
-        });
+    const auto typeCommand = [&window] {
         QApplication::setActiveWindow(window.get());
         window->chooser()->lineEdit()->setFocus();
         window->chooser()->setEditText(s("/NOTIZ"));
         window->amountEdit()->setFocus(); // the command runs as the box is left
         QCoreApplication::processEvents();
-    }
+    };
+    withNotes(typeCommand, [](Win_Notizen* notes) {
+        notes->editor()->setPlainText(s("  \n"));
+        QTest::mouseClick(notes->okButton(), Qt::LeftButton);
+    });
     EXPECT_TRUE(window->notesIcon()->isHidden());
     EXPECT_EQ(prompter.shown().size(), 3u);
 }

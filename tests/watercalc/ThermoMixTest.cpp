@@ -7,6 +7,7 @@
 #include "users/ModalDriver.h"
 #include "watercalc/Thermo_mix.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -160,4 +161,9 @@ TEST_F(ThermoMix, F2ComputesTheShownRecipe) {
         QTest::keyClick(window->amountEdit(), Qt::Key_F2);
     }
     EXPECT_EQ(water, s("14.50")); // (20 × (27 − 8) − 12 × 22) ÷ 8
+
+    // A key still held after the window closed opens no second one.
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(window->amountEdit(), &held);
+    EXPECT_EQ(prompter.shown().size(), 1u);
 }
