@@ -25,11 +25,11 @@ Win_Notizen::Win_Notizen(const QFont& font, QWidget* parent) : QDialog(parent) {
     m_editor = new QPlainTextEdit(this);
     m_editor->setFont(font);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_editor->setTabChangesFocus(false);
+    // Tab leads to OK, as in a dialog's edit field, so the note can be saved from the keyboard.
+    m_editor->setTabChangesFocus(true);
     m_editor->setPlainText(notes::readNote(notes::kFileName));
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setFont(font);
-    m_ok->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_editor, 1);
     layout->addWidget(m_ok, 0, Qt::AlignHCenter);

@@ -62,7 +62,12 @@ TEST_F(NotesWindow, OkSavesTheNoteAndEscapeLeavesTheFileAlone) {
         QTest::keyClick(window.editor(), Qt::Key_Return);
         QTest::keyClicks(window.editor(), s("Mehl bestellen"));
         EXPECT_TRUE(window.isVisible()); // Enter is a line break, not OK
-        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        // Tab leads to OK, and Enter there saves.
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(window.editor(), Qt::Key_Tab);
+        ASSERT_TRUE(window.okButton()->hasFocus());
+        QTest::keyClick(window.okButton(), Qt::Key_Return);
         EXPECT_EQ(window.result(), QDialog::Accepted);
     }
     EXPECT_EQ(dir.read(s("Note.txt")), QByteArray("Teig f\xFCr Montag\r\r\nMehl bestellen"));
