@@ -5,7 +5,11 @@
 #include "controls/IconSet.h"
 #include "controls/SStatusPic.h"
 #include "editor/RezeptEingabe.h"
+#include "notes/NoteFile.h"
+#include "notes/Win_Notizen.h"
+#include "platform/NativePaths.h"
 #include "platform/Paths.h"
+#include "recipes/RecipeFile.h"
 #include "sensors/SensorKeys.h"
 #include "sensors/SensorStation.h"
 #include "users/EditCommand.h"
@@ -13,7 +17,10 @@
 #include "users/Workspaces.h"
 #include "users/ersterstart.h"
 #include "users/password.h"
+#include "view/RecipePrint.h"
+#include "watercalc/Thermo_mix.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QTimer>
 
@@ -95,6 +102,31 @@ void wireSensors(MainWindowHooks& hooks) {
     };
 }
 
+// What a baker reaches for during a shift: the printed recipe, the notes, the water temperature.
+void wireShiftTools(MainWindowHooks& hooks) {
+    hooks.notesExist = [] { return notes::hasNote(notes::kFileName); };
+    hooks.openNotes = [](QWidget* window, const QFont& font) { Win_Notizen::open(window, font); };
+    hooks.openWaterCalculator = [](QWidget* window, const QFont& font) {
+        Thermo_mix::open(window, static_cast<CMehloraDlg*>(window)->ingredientList(), font);
+    };
+    auto printer = std::make_shared<RecipePrinter>();
+    hooks.printRecipe = [printer](QWidget* widget) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        if (printer->busy())
+            return;
+        const QString title = window->chooser()->currentText();
+        const int entry = window->catalogue().findShown(title);
+        QString picture = entry > 0 ? recipefile::picturePath(window->catalogue().at(entry).path) : QString();
+        if (nativepaths::kindOf(picture) != nativepaths::Kind::File)
+            picture.clear();
+        printer->print(recipeprint::snapshotOf(title, window->ingredientList(), window->weighingList(),
+                                               window->totalLabel()->text(), window->notesAreaText(),
+                                               picture),
+                       window->programFolder(), window->lamp(),
+                       [window](const QString& line) { window->appendMessageLine(line); });
+    };
+}
+
 } // namespace
 
 MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchroniser& synchronise) {
@@ -118,6 +150,7 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
                         users::backupFolderOf(folder, workspace));
     };
     wireSensors(hooks);
+    wireShiftTools(hooks);
     return hooks;
 }
 

@@ -6,6 +6,7 @@
 #include "controls/FigureFit.h"
 #include "controls/STextWin.h"
 #include "editor/RezeptEingabe.h"
+#include "notes/Win_Notizen.h"
 #include "recipes/RecipeFile.h"
 #include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
@@ -17,6 +18,10 @@
 #include "users/password.h"
 #include "view/hilfe.h"
 #include "view/rechner.h"
+#include "watercalc/Thermo_mix.h"
+
+#include "controls/CReportCtrl.h"
+#include "controls/SEdit.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -189,5 +194,21 @@ TEST_F(ScreenFit, DialogsFitTheScreen) {
     {
         SynWin sync(dir.file(s("KW-Rezepte/Backstube")), dir.file(s("Sicherung/")));
         expectOnScreen(&sync, "synchronisation");
+    }
+    {
+        Win_Notizen notes(large);
+        expectOnScreen(&notes, "notes");
+    }
+    {
+        watercalc::MixTable::Ingredients ingredients;
+        for (int i = 1; i <= 30; ++i)
+            ingredients.append({s("Roggenmehl Type 1150 aus der Mühle am Bach %1").arg(i), s("1234.567 kg")});
+        Thermo_mix mixer(ingredients, large, nullptr, 0);
+        expectOnScreen(&mixer, "water calculator");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mixer.table()->rowCount() > 0; }));
+        QTest::keyClicks(mixer.temperatureEditor(), "-12.5");
+        expectFiguresFit(mixer.table(), {1, 2});
+        EXPECT_EQ(mixer.table()->item(mixer.table()->rowCount() - 1, 2)->text(), s("-12.50"));
+        expectOnScreen(&mixer, "water calculator with figures");
     }
 }

@@ -1,0 +1,134 @@
+#include "platform/PrintDevice.h"
+
+#include <QFontMetrics>
+#include <QMarginsF>
+#include <QMutex>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cerrno>
+
+namespace {
+QMutex gRouteLock;
+PrintDevice::Route gRoute;
+
+QFont arial(const printpage::Font& font) {
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(qMax(1, font.heightPx));
+    arial.setWeight(QFont::Weight(qBound(1, font.weight, 1000)));
+    arial.setStyleStrategy(QFont::PreferAntialias);
+    return arial;
+}
+} // namespace
+
+PrintDevice::PrintDevice(std::unique_ptr<QPrinter> printer) : m_printer(std::move(printer)) {
+    // Positions count from the printable area's corner, as on a printer's device context.
+    m_printer->setFullPage(false);
+}
+
+PrintDevice::~PrintDevice() {
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+std::unique_ptr<PrintDevice> PrintDevice::defaultPrinter() {
+    Route route;
+    {
+        QMutexLocker lock(&gRouteLock);
+        route = gRoute;
+    }
+    if (route)
+        return route();
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return nullptr;
+    return std::unique_ptr<PrintDevice>(
+        new PrintDevice(std::make_unique<QPrinter>(info, QPrinter::HighResolution)));
+}
+
+std::unique_ptr<PrintDevice> PrintDevice::pdfFile(const QString& path, const QSizeF& paperMm, int dpi) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setResolution(dpi);
+    printer->setPageSize(QPageSize(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return std::unique_ptr<PrintDevice>(new PrintDevice(std::move(printer)));
+}
+
+void PrintDevice::routeDefaultPrinter(Route route) {
+    QMutexLocker lock(&gRouteLock);
+    gRoute = std::move(route);
+}
+
+QString PrintDevice::name() const {
+    return m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName()
+                                                            : m_printer->printerName();
+}
+
+bool PrintDevice::isValid() const { return m_printer->isValid(); }
+
+printpage::Paper PrintDevice::paper() const {
+    const QRectF pixels = m_printer->pageRect(QPrinter::DevicePixel);
+    const QRectF mm = m_printer->pageRect(QPrinter::Millimeter);
+    printpage::Paper paper;
+    paper.dpiX = m_printer->logicalDpiX();
+    paper.dpiY = m_printer->logicalDpiY();
+    paper.widthPx = int(pixels.width());
+    paper.widthMm = qRound(mm.width());
+    paper.heightPx = int(pixels.height());
+    return paper;
+}
+
+bool PrintDevice::begin(const QString& documentName) {
+    m_printer->setDocName(documentName);
+    m_painter = std::make_unique<QPainter>();
+    errno = 0;
+    if (!m_painter->begin(m_printer.get())) {
+        m_error = errno;
+        m_painter.reset();
+        return false;
+    }
+    m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                              QPainter::SmoothPixmapTransform);
+    return true;
+}
+
+bool PrintDevice::newPage() { return m_painter && m_printer->newPage(); }
+
+bool PrintDevice::end() {
+    if (!m_painter)
+        return false;
+    const bool ended = m_painter->end();
+    m_painter.reset();
+    if (!ended)
+        m_printer->abort();
+    return ended;
+}
+
+void PrintDevice::useFont(const printpage::Font& font) {
+    const QFont wanted = arial(font);
+    if (m_painter->font() != wanted)
+        m_painter->setFont(wanted);
+}
+
+int PrintDevice::textWidth(const QString& text, const printpage::Font& font) {
+    if (!m_painter)
+        return QFontMetrics(arial(font), m_printer.get()).horizontalAdvance(text);
+    useFont(font);
+    return m_painter->fontMetrics().horizontalAdvance(text);
+}
+
+void PrintDevice::draw(const printpage::Item& item, const QImage& image) {
+    if (!m_painter)
+        return;
+    if (item.kind != printpage::Item::Kind::Text) {
+        if (!image.isNull())
+            m_painter->drawImage(QRectF(item.box), image);
+        return;
+    }
+    useFont(item.font);
+    // The item's corner is the top of the text, not its baseline.
+    m_painter->drawText(item.box.topLeft() + QPoint(0, m_painter->fontMetrics().ascent()), item.text);
+}

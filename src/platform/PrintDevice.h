@@ -1,0 +1,56 @@
+#pragma once
+#include "platform/PrintPage.h"
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QPrinter;
+
+// The printer seen by the program: the default printer chosen without a dialog, or a PDF file with
+// the same page. One job, page after page, drawn with a painter of its own.
+class PrintDevice {
+public:
+    using Route = std::function<std::unique_ptr<PrintDevice>()>;
+
+    ~PrintDevice();
+    PrintDevice(const PrintDevice&) = delete;
+    PrintDevice& operator=(const PrintDevice&) = delete;
+
+    // The default printer; nullptr when none is set up.
+    static std::unique_ptr<PrintDevice> defaultPrinter();
+    // A PDF file of the given paper size and resolution, without margins.
+    static std::unique_ptr<PrintDevice> pdfFile(const QString& path, const QSizeF& paperMm, int dpi);
+    // Sends what the default printer would get elsewhere (a PDF file, or nothing); an empty route
+    // restores the real default printer. For tests and checks without a printer.
+    static void routeDefaultPrinter(Route route);
+
+    // The name of the printer or the path of the file.
+    QString name() const;
+    // False when the printer cannot be used at all.
+    bool isValid() const;
+    printpage::Paper paper() const;
+
+    // Starts the job under a document name with its first page; false when it is refused.
+    bool begin(const QString& documentName);
+    // The system's error number of a refused start, 0 when it gave none.
+    int errorCode() const { return m_error; }
+    bool newPage();
+    // Ends the job; false when ending the page failed and the job was aborted.
+    bool end();
+
+    int textWidth(const QString& text, const printpage::Font& font);
+    // Draws a text item, or a picture item with the given image scaled into its box.
+    void draw(const printpage::Item& item, const QImage& image = QImage());
+
+private:
+    explicit PrintDevice(std::unique_ptr<QPrinter> printer);
+    void useFont(const printpage::Font& font);
+
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPainter> m_painter;
+    int m_error = 0;
+};

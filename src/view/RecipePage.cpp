@@ -1,0 +1,77 @@
+#include "view/RecipePage.h"
+
+#include <QRegularExpression>
+
+namespace recipepage {
+
+QStringList narrowPieces(const QString& line) {
+    QStringList pieces;
+    QString rest = line;
+    while (rest.size() > kNarrowColumns) {
+        // A blank at the very start would cut off nothing and never end the loop.
+        qsizetype cut = rest.left(kNarrowColumns).lastIndexOf(u' ');
+        if (cut < 1)
+            cut = kNarrowColumns;
+        pieces.append(rest.left(cut));
+        rest = rest.mid(cut);
+    }
+    pieces.append(rest);
+    return pieces;
+}
+
+printpage::Items layout(const Snapshot& snapshot, const printpage::Paper& paper, const QSize& pictureSize) {
+    using printpage::Item;
+    const int mm = paper.pixelsPerMm();
+    const bool wide = isWide(paper);
+    const printpage::Font title{6 * mm, 600};
+    const printpage::Font body{4 * mm, 600};
+    printpage::Items items;
+
+    int left = 0;
+    int y = 10;
+    if (wide) {
+        left = 100;
+        y = 100;
+        if (!pictureSize.isEmpty()) {
+            const int width = paper.widthPx / 2 - 100;
+            const int height = int(qint64(width) * pictureSize.height() / pictureSize.width());
+            items.append(Item{Item::Kind::Picture, QRect(paper.widthPx / 2, 460, width, height), {}, {}});
+        }
+        items.append(Item{Item::Kind::Logo, QRect(QPoint(paper.widthPx - 500, 200), kLogoSize), {}, {}});
+    }
+
+    items.append(printpage::text(left + 10, y, snapshot.title, title));
+    y += 8 * mm;
+    for (const Snapshot::Ingredient& ingredient : snapshot.ingredients) {
+        items.append(printpage::text(left + 2 * mm, y, ingredient.name, body));
+        items.append(printpage::text(left + 50 * mm, y, ingredient.weight, body));
+        y += 5 * mm;
+    }
+    items.append(printpage::text(
+        left + 10, y, QStringLiteral("        Gesamt :   ") + snapshot.total + QStringLiteral(" kg"), body));
+    y += 5 * mm;
+    items.append(printpage::text(left + 10, y, QString(32, u'_'), body));
+    y += 6 * mm;
+    for (const Snapshot::Weighing& weighing : snapshot.weighings) {
+        items.append(printpage::text(left + 10, y, weighing.description, body));
+        items.append(printpage::text(left + 40 * mm, y, weighing.unit, body));
+        if (!weighing.pieces.isEmpty())
+            items.append(printpage::text(left + 50 * mm, y, QStringLiteral("  x ") + weighing.pieces, body));
+        y += 5 * mm;
+    }
+    items.append(printpage::text(left + 10, y, QStringLiteral("__________NOTIZ_________________"), body));
+    y += 6 * mm;
+
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
+    for (const QString& line : snapshot.notes.split(lineBreaks, Qt::SkipEmptyParts)) {
+        const QStringList parts =
+            wide || line.size() <= kNarrowColumns ? QStringList{line} : narrowPieces(line);
+        for (const QString& part : parts) {
+            items.append(printpage::text(left + 10, y, part, body));
+            y += 6 * mm;
+        }
+    }
+    return items;
+}
+
+} // namespace recipepage

@@ -1,0 +1,182 @@
+#include "view/RecipePrint.h"
+
+#include "controls/IconSet.h"
+#include "controls/SStatusPic.h"
+#include "platform/Clock.h"
+#include "platform/NativePaths.h"
+#include "platform/PrintDevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QTableWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace recipeprint {
+
+namespace {
+const QColor kPrintingLamp(154, 210, 255);
+const QColor kDoneLamp(255, 25, 30);
+constexpr QSizeF kA4Mm(210.0, 297.0);
+constexpr int kPdfDpi = 600;
+
+QString cell(const QTableWidget* list, int row, int column) {
+    const QTableWidgetItem* item = list->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// The program's logo and name, drawn once.
+const QImage& printLogo() {
+    static const QImage logo = [] {
+        QImage image(recipepage::kLogoSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int side = image.height() - 20;
+        painter.drawImage(QPoint(10, 10), IconSet::image(IconSet::kLogo, side));
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(56);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(QColor(138, 90, 28));
+        painter.drawText(QRect(side + 20, 0, image.width() - side - 20, image.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Mehlora"));
+        return image;
+    }();
+    return logo;
+}
+
+QImage loadPicture(const QString& path) {
+    QFile file;
+    if (path.isEmpty() || !nativepaths::openForReading(file, path))
+        return {};
+    QImageReader reader(&file);
+    return reader.read();
+}
+
+// A path in the folder that no earlier page took.
+QString freePdfPath(const QString& folder, const QString& title, const QDateTime& time) {
+    const QString name = pdfFileName(title, time);
+    QString path = folder + name;
+    for (int n = 2; QFile::exists(path); ++n)
+        path = folder + name.chopped(4) + QStringLiteral(" (%1).pdf").arg(n);
+    return path;
+}
+
+bool drawPage(PrintDevice& device, const recipepage::Snapshot& snapshot) {
+    if (!device.isValid() || !device.begin(snapshot.title))
+        return false;
+    const printpage::Paper paper = device.paper();
+    const QImage picture = recipepage::isWide(paper) ? loadPicture(snapshot.picturePath) : QImage();
+    for (const printpage::Item& item : recipepage::layout(snapshot, paper, picture.size())) {
+        switch (item.kind) {
+        case printpage::Item::Kind::Picture:
+            device.draw(item, picture);
+            break;
+        case printpage::Item::Kind::Logo:
+            device.draw(item, printLogo());
+            break;
+        case printpage::Item::Kind::Text:
+            device.draw(item);
+            break;
+        }
+    }
+    return device.end();
+}
+} // namespace
+
+recipepage::Snapshot snapshotOf(const QString& title, const QTableWidget* ingredients,
+                                const QTableWidget* weighings, const QString& total, const QString& notes,
+                                const QString& picturePath) {
+    recipepage::Snapshot snapshot;
+    snapshot.title = title;
+    for (int row = 0; row < ingredients->rowCount(); ++row)
+        snapshot.ingredients.append({cell(ingredients, row, 0), cell(ingredients, row, 1)});
+    snapshot.total = total;
+    for (int row = 0; row < weighings->rowCount(); ++row)
+        snapshot.weighings.append(
+            {cell(weighings, row, 1), cell(weighings, row, 2), cell(weighings, row, 3)});
+    snapshot.notes = notes;
+    snapshot.picturePath = picturePath;
+    return snapshot;
+}
+
+QString pdfFileName(const QString& title, const QDateTime& time) {
+    QString name = title.trimmed();
+    for (QChar& c : name)
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            c = u'_';
+    if (name.isEmpty() || name.startsWith(u'.'))
+        name.prepend(QStringLiteral("Rezept"));
+    // Blanks let the message area wrap the name.
+    return name + time.toString(QStringLiteral(" yyyy-MM-dd HH-mm-ss")) + QStringLiteral(".pdf");
+}
+
+Outcome printPage(const recipepage::Snapshot& snapshot, const QString& programFolder, const QDateTime& time) {
+    if (std::unique_ptr<PrintDevice> printer = PrintDevice::defaultPrinter()) {
+        const QString name = printer->name();
+        return {drawPage(*printer, snapshot) ? Outcome::Kind::Printed : Outcome::Kind::Refused, name};
+    }
+    const QString folder = programFolder + kPdfFolderName + u'/';
+    QDir().mkpath(folder);
+    const QString path = freePdfPath(folder, snapshot.title, time);
+    const std::unique_ptr<PrintDevice> pdf = PrintDevice::pdfFile(path, kA4Mm, kPdfDpi);
+    if (drawPage(*pdf, snapshot))
+        return {Outcome::Kind::SavedAsPdf, path};
+    QFile::remove(path);
+    return {Outcome::Kind::NotSaved, path};
+}
+
+QString messageLine(const Outcome& outcome) {
+    const QString where = nativepaths::shown(outcome.where);
+    switch (outcome.kind) {
+    case Outcome::Kind::Printed:
+        return {};
+    case Outcome::Kind::SavedAsPdf:
+        return QStringLiteral("Kein Drucker eingerichtet: Rezept gespeichert als ") + where;
+    case Outcome::Kind::Refused:
+        return QStringLiteral("Nicht gedruckt: der Drucker ") + where +
+               QStringLiteral(" hat den Auftrag abgelehnt");
+    case Outcome::Kind::NotSaved:
+        return QStringLiteral("Kein Drucker eingerichtet, und das PDF ließ sich nicht speichern: ") + where;
+    }
+    return {};
+}
+
+} // namespace recipeprint
+
+RecipePrinter::RecipePrinter() {
+    connect(&m_watcher, &QFutureWatcher<recipeprint::Outcome>::finished, this, &RecipePrinter::jobDone);
+}
+
+RecipePrinter::~RecipePrinter() { m_watcher.waitForFinished(); }
+
+bool RecipePrinter::print(const recipepage::Snapshot& snapshot, const QString& programFolder,
+                          SStatusPic* lamp, MessageLine messageLine) {
+    if (m_busy)
+        return false;
+    m_busy = true;
+    m_lamp = lamp;
+    m_messageLine = std::move(messageLine);
+    if (m_lamp) {
+        m_lamp->setLampColour(recipeprint::kPrintingLamp);
+        m_lamp->setIconSlot(IconSet::kPrinter);
+        m_lamp->show();
+    }
+    const QDateTime time = Clock::current().now();
+    m_watcher.setFuture(QtConcurrent::run(
+        [snapshot, programFolder, time] { return recipeprint::printPage(snapshot, programFolder, time); }));
+    return true;
+}
+
+void RecipePrinter::jobDone() {
+    const QString line = recipeprint::messageLine(m_watcher.result());
+    // Setting the colour stops the lamp's animation and puts the printer icon away.
+    if (m_lamp)
+        m_lamp->setLampColour(recipeprint::kDoneLamp);
+    if (!line.isEmpty() && m_messageLine)
+        m_messageLine(line);
+    m_busy = false;
+    Q_EMIT finished();
+}

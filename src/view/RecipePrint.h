@@ -1,0 +1,68 @@
+#pragma once
+#include "view/RecipePage.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QTableWidget;
+class SStatusPic;
+
+namespace recipeprint {
+
+// What became of a print job.
+struct Outcome {
+    enum class Kind { Printed, SavedAsPdf, Refused, NotSaved };
+    Kind kind = Kind::Printed;
+    QString where; // the printer's name or the PDF file's path
+};
+
+// The folder below the program folder that takes the pages of a user without a printer.
+inline const QString kPdfFolderName = QStringLiteral("Ausdrucke");
+
+// The controls of the recipe view, read on the UI thread.
+recipepage::Snapshot snapshotOf(const QString& title, const QTableWidget* ingredients,
+                                const QTableWidget* weighings, const QString& total, const QString& notes,
+                                const QString& picturePath);
+
+// "<recipe> <date> <time>.pdf", with characters that a file name cannot hold replaced.
+QString pdfFileName(const QString& title, const QDateTime& time);
+
+// Prints the page on the default printer or, when there is none, as an A4 PDF into the folder
+// "Ausdrucke" of the program folder. Touches no widget, so it runs on a worker thread.
+Outcome printPage(const recipepage::Snapshot& snapshot, const QString& programFolder, const QDateTime& time);
+
+// The line for the message area; empty when the page went to the printer.
+QString messageLine(const Outcome& outcome);
+
+} // namespace recipeprint
+
+// Prints the shown recipe in a worker thread, one job at a time. The status lamp shows the printer
+// in light blue while the job runs and turns red when it is done.
+class RecipePrinter : public QObject {
+    Q_OBJECT
+public:
+    using MessageLine = std::function<void(const QString&)>;
+
+    RecipePrinter();
+    // Waits for a job still running: its page is finished, not cut off.
+    ~RecipePrinter() override;
+
+    // Starts the job; false, and nothing happens, while one is running.
+    bool print(const recipepage::Snapshot& snapshot, const QString& programFolder, SStatusPic* lamp,
+               MessageLine messageLine);
+    bool busy() const { return m_busy; }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void jobDone();
+
+    QFutureWatcher<recipeprint::Outcome> m_watcher;
+    QPointer<SStatusPic> m_lamp;
+    MessageLine m_messageLine;
+    bool m_busy = false;
+};

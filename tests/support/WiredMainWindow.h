@@ -1,0 +1,51 @@
+#pragma once
+#include "app/CMehloraDlg.h"
+#include "app/Wiring.h"
+#include "controls/CSplashScreenEx.h"
+#include "recipes/RecipeFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The main window as the program starts it, with its own hooks, in the current program folder.
+namespace wiredwindow {
+
+struct RecipeLines {
+    QStringList weighings;   // "name#unit grams[#tolerance]"
+    QStringList ingredients; // "name#grams"
+    QStringList notes;
+};
+
+inline QByteArray recipeBytes(const RecipeLines& lines) {
+    recipefile::RecipeTexts texts;
+    texts.savedBy = QStringLiteral("Meister");
+    texts.weighingText = lines.weighings.join(u'\n');
+    texts.ingredientText = lines.ingredients.join(u'\n');
+    texts.toleranceText = QStringLiteral("0");
+    texts.notesText = lines.notes.join(u'\n');
+    return recipefile::recipeBytes(texts, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+}
+
+// Started, the splash gone and the window active, as five seconds after a start.
+inline std::unique_ptr<CMehloraDlg> start() {
+    auto window = std::make_unique<CMehloraDlg>(mainWindowHooks());
+    window->initialise();
+    window->timerFired(CMehloraDlg::kSplashTimer);
+    for (auto* splash = window->findChild<CSplashScreenEx*>(); splash && splash->isVisible();)
+        QTest::qWait(20);
+    QApplication::setActiveWindow(window.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    return window;
+}
+
+inline void choose(CMehloraDlg& window, const QString& name) {
+    QComboBox* chooser = window.chooser();
+    const int index = chooser->findText(name, Qt::MatchExactly);
+    ASSERT_GE(index, 0) << name.toStdString();
+    chooser->setCurrentIndex(index);
+    Q_EMIT chooser->activated(index);
+}
+
+} // namespace wiredwindow
