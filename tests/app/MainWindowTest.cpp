@@ -11,6 +11,7 @@
 #include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
+#include "support/WiredMainWindow.h"
 #include "view/PictureView.h"
 #include "view/rechner.h"
 
@@ -89,18 +90,7 @@ protected:
         window = std::make_unique<CMehloraDlg>(MainWindowHooks{}, periods);
         startUp();
     }
-    // Initialises the window as at start, and as five seconds later: the splash goes and the window
-    // takes the focus.
-    void startUp() {
-        window->initialise();
-        window->timerFired(CMehloraDlg::kSplashTimer);
-        // The offscreen platform activates every window it shows, the splash too; once that has
-        // faded out, the window takes the focus back as the window system would give it.
-        for (auto* splash = window->findChild<CSplashScreenEx*>(); splash && splash->isVisible();)
-            QTest::qWait(20);
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
+    void startUp() { wiredwindow::startUp(*window); }
     void TearDown() override { window.reset(); }
 
     void choose(const QString& name) {

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WiredMainWindow.h"
 #include "users/ModalDriver.h"
 #include "users/PasswordFile.h"
 #include "users/password.h"
@@ -46,11 +47,7 @@ protected:
             derived.ingredients = {s("Mehl#-100"), s("Salz#0")};
             ws.put(s(name), derived.bytes());
         }
-        window = std::make_unique<CMehloraDlg>(mainWindowHooks());
-        window->initialise();
-        window->timerFired(CMehloraDlg::kSplashTimer);
-        for (auto* splash = window->findChild<CSplashScreenEx*>(); splash && splash->isVisible();)
-            QTest::qWait(20);
+        window = wiredwindow::start();
         prompter.dialog(std::nullopt); // the password dialog
         prompter.dialog(std::nullopt); // the editor
         driver.on<password>([](password* d) {

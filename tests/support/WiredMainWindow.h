@@ -28,15 +28,22 @@ inline QByteArray recipeBytes(const RecipeLines& lines) {
     return recipefile::recipeBytes(texts, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
 }
 
-// Started, the splash gone and the window active, as five seconds after a start.
+// Initialises the window as at start, then as five seconds later: the splash goes and the window
+// is active. The offscreen platform activates every window it shows, the splash too; once that has
+// faded out, the window takes the focus back as the window system would give it.
+inline void startUp(CMehloraDlg& window) {
+    window.initialise();
+    window.timerFired(CMehloraDlg::kSplashTimer);
+    for (auto* splash = window.findChild<CSplashScreenEx*>(); splash && splash->isVisible();)
+        QTest::qWait(20);
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// With the program's own hooks.
 inline std::unique_ptr<CMehloraDlg> start() {
     auto window = std::make_unique<CMehloraDlg>(mainWindowHooks());
-    window->initialise();
-    window->timerFired(CMehloraDlg::kSplashTimer);
-    for (auto* splash = window->findChild<CSplashScreenEx*>(); splash && splash->isVisible();)
-        QTest::qWait(20);
-    QApplication::setActiveWindow(window.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    startUp(*window);
     return window;
 }
 
