@@ -1,7 +1,5 @@
 #include "sensors/SensorMessage.h"
 
-#include "settings/PrefsKeys.h"
-#include "settings/SSaveIni.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -9,6 +7,8 @@
 #include "sensors/Fields.h"
 #include "sensors/HistoryFile.h"
 #include "sensors/SensorKeys.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 
 #include <QDir>
 
@@ -23,14 +23,6 @@ QString stored(const SSaveIni* store, const QString& section, const QString& key
     if (store)
         store->getValue(section, key, value);
     return value;
-}
-
-// Control characters shown as "?" so a refused name fits on one line of the message area.
-QString printable(QString text) {
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = u'?';
-    return text;
 }
 
 bool holdsLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
@@ -64,7 +56,7 @@ QString SensorReadings::processSensorMessage(const QString& text) {
     if (!isAcceptableDeviceName(name)) {
         if (m_surface.appendMessageLine)
             m_surface.appendMessageLine(QStringLiteral("Sensor abgelehnt, ungültiger Gerätename: ") +
-                                        printable(name));
+                                        paths::printable(name));
         return {};
     }
     // A line break would split the history line and could reach the settings file as syntax.
