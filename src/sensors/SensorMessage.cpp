@@ -125,8 +125,15 @@ std::optional<QString> SensorReadings::reasonFor(const QString& device, bool upp
     if (!prompter.question(question))
         return std::nullopt;
     // No caption and visible text: the window prompter shows the program's text-entry window.
-    return prompter.enterText(QString(), QStringLiteral("Geben Sie den Grund für die Abweichung an:"),
-                              QString(), false);
+    std::optional<QString> reason = prompter.enterText(
+        QString(), QStringLiteral("Geben Sie den Grund für die Abweichung an:"), QString(), false);
+    // The reason is one field of one history line: a line break or "#" would split it.
+    if (reason) {
+        for (QChar& c : *reason)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'#')
+                c = u' ';
+    }
+    return reason;
 }
 
 QString SensorReadings::firmwareReply(const QString& type, const QString& version) const {

@@ -193,6 +193,17 @@ TEST_F(SensorReadingsTest, UpperLimitAsksOnceTheDeviceReportedToday) {
     EXPECT_EQ(prompter.shown().size(), 5u);
 }
 
+// Found by fuzzing: a reason with a line break split the history line in two.
+TEST_F(SensorReadingsTest, AReasonKeepsTheHistoryLineOneLineWithItsFields) {
+    setDeviceValue(s("K.dat-MIN"), s("2.0"));
+    prompter.answer(Prompter::Answer::Yes);
+    prompter.text(s("Tür\r\noffen#zu"));
+    send("login#Thermometer#K#1.0#1.0");
+    EXPECT_EQ(history(s("K")),
+              s("07.03.2024#05:04#Tür  offen zu##login#Thermometer#K#1.0#1.0#192.168.0.31\n"));
+    EXPECT_EQ(deviceValue(s("K.dat-LAST")), history(s("K")).chopped(1));
+}
+
 TEST_F(SensorReadingsTest, LowerLimitAsksOnTheFirstReportOfTheDay) {
     setDeviceValue(s("T.dat-MIN"), s("2.0"));
     setDeviceValue(s("T.dat-LAST"), s("06.03.2024#23:50###login#Thermometer#T#5#1.0#10.0.0.2"));
