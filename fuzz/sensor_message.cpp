@@ -70,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             reread.load();
             QString readBack;
             reread.getValue(prefs::kSectionDevices, key, readBack);
+            if (readBack != stored)
+                std::fprintf(stderr, "key %s\nstored  %s\nread    %s\n", qPrintable(key), qPrintable(stored),
+                             qPrintable(readBack));
             require(readBack == stored, "the saved last reading reads back differently");
         }
         clock.advanceSeconds(7 * 3600);

@@ -31,11 +31,12 @@ bool holdsLineBreak(const QString& text) { return text.contains(u'\n') || text.c
 bool isAcceptableDeviceName(const QString& name) {
     if (!paths::isSafeName(name))
         return false;
-    // The settings store trims keys and reads '"', '=', '[' and ']' as syntax.
+    // The settings store trims keys, drops a byte-order mark at the start of a line, and reads '"',
+    // '=', '[' and ']' as syntax.
     if (name.trimmed() != name)
         return false;
     for (QChar c : name)
-        if (c == u'"' || c == u'=' || c == u'[' || c == u']')
+        if (c == u'"' || c == u'=' || c == u'[' || c == u']' || c == QChar(0xFEFF))
             return false;
     return true;
 }
