@@ -35,7 +35,7 @@ TEST(EditCommandFlow, BaseRecipeChangeFollowsInTheDerivedRecipesOfTheMainWindow)
     paths::setProgramFolder(ws.program());
     FixedClock clock(QDateTime(QDate(2024, 3, 7), QTime(5, 4, 9)));
     Clock::install(&clock);
-    std::vector<pwliste> users;
+    users::UserList users;
     ASSERT_TRUE(users::addUser(users, s("Anna"), s("Brötchen"), ws.program()));
     ws.dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
     ws.dir.write(s("gruppe.ini"), "Gruppe#Backstube\r\n");
