@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -22,13 +23,14 @@ int main(int argc, char** argv) {
     users::writePasswordFile(paths::join(folder, users::kPasswordFileName), list);
     const QString serviceHash = users::hashPassword(QStringLiteral("Wartung"));
 
-    const double oneCore = medianMs(3, [&] {
+    // Every key one after the other on one core, as the login did before.
+    const auto oneCore = [&] {
         bool any = false;
         for (const pwliste& user : list)
             any = users::passwordMatches(user.passwordKey, QStringLiteral("falsch")) || any;
         any = users::passwordMatches(serviceHash, QStringLiteral("falsch")) || any;
         keep(any);
-    });
+    };
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
 
     bool allRight = true;
@@ -38,9 +40,18 @@ int main(int argc, char** argv) {
           std::tuple{"login, 50 users, last user", QStringLiteral("Passwort 50"),
                      QStringLiteral("Benutzer 50")},
           std::tuple{"login, 50 users, no match", QStringLiteral("falsch"), QString()}}) {
+        // Baseline and login take turns, so a busy moment of the machine hits both alike.
+        std::vector<double> baseline;
+        std::vector<double> login;
         QString name;
-        const double ms = medianMs(3, [&] { name = users::lookUpUser(folder, typed, serviceHash); });
-        printReport(label, ms, oneCore);
+        for (int round = 0; round < 3; ++round) {
+            baseline.push_back(medianMs(1, oneCore));
+            login.push_back(medianMs(1, [&] { name = users::lookUpUser(folder, typed, serviceHash); }));
+        }
+        std::sort(baseline.begin(), baseline.end());
+        std::sort(login.begin(), login.end());
+        const double ms = login[1];
+        printReport(label, ms, baseline[1]);
         std::printf("%-44s %9.3f ms (limit 1000 ms) %s%s\n", label, ms, ms < 1000 ? "ok" : "OVER",
                     name == expected ? "" : " (wrong user)");
         allRight = allRight && name == expected && ms < 1000;
