@@ -37,12 +37,13 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
         SettingsFields fields{folder,
                               prefs.workspace,
                               QString(), // the dialog reads it from "gruppe.ini" itself
-                              login.userName,
+                              QString(), // no user is selected
                               QString::number(prefs.fontSize),
                               prefs.fullScreen,
                               prefs.autoStart,
                               prefs.serverStart,
-                              QString::number(prefs.serverPort)};
+                              QString::number(prefs.serverPort),
+                              login.userName};
         return users::openSettings(&window, fields);
     };
     steps.openEditor = [&](const QString& user) {

@@ -12,7 +12,7 @@ namespace atomicfile {
 
 namespace {
 // QSaveFile would name another file for a path with bytes that are not UTF-8: the same steps by hand.
-bool writeByBytes(const QByteArray& target, const QByteArray& bytes) {
+bool writeByBytes(const QByteArray& target, const QByteArray& bytes, bool ownerOnly) {
     QByteArray temporary = target + ".XXXXXX";
     const int handle = ::mkstemp(temporary.data());
     if (handle < 0)
@@ -20,8 +20,9 @@ bool writeByBytes(const QByteArray& target, const QByteArray& bytes) {
     struct stat existing {};
     const mode_t umaskNow = ::umask(0);
     ::umask(umaskNow);
-    const mode_t mode =
-        ::stat(target.constData(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~umaskNow;
+    const mode_t mode = ownerOnly ? 0600
+                        : ::stat(target.constData(), &existing) == 0 ? existing.st_mode & 07777
+                                                                     : 0666 & ~umaskNow;
     bool ok = ::fchmod(handle, mode) == 0;
     for (qsizetype done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(handle, bytes.constData() + done, std::size_t(bytes.size() - done));
@@ -35,22 +36,28 @@ bool writeByBytes(const QByteArray& target, const QByteArray& bytes) {
         ::unlink(temporary.constData());
     return ok;
 }
-} // namespace
 
-bool write(const QString& path, const QByteArray& bytes) {
+bool save(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     if (path.isEmpty())
         return false;
     if (nativepaths::holdsKeptBytes(path))
-        return writeByBytes(nativepaths::toBytes(path), bytes);
+        return writeByBytes(nativepaths::toBytes(path), bytes, ownerOnly);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    if (ownerOnly)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
 }
+} // namespace
+
+bool write(const QString& path, const QByteArray& bytes) { return save(path, bytes, false); }
+
+bool writeOwnerOnly(const QString& path, const QByteArray& bytes) { return save(path, bytes, true); }
 
 bool syncData(QFileDevice& file) {
     if (!file.flush())

@@ -18,6 +18,8 @@ public:
         : m_bytes(bytes), m_longLines(longLines) {}
     bool next(QString& line);
     bool atEnd() const { return m_pos >= m_bytes.size(); }
+    // Offset of the next line in the bytes.
+    qsizetype position() const { return m_pos; }
     // True when a long line ended the reading.
     bool endedAtLongLine() const { return m_endedAtLongLine; }
 

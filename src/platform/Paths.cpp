@@ -45,4 +45,11 @@ bool isSafeName(const QString& name) {
     return true;
 }
 
+QString printable(QString name) {
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    return name;
+}
+
 } // namespace paths

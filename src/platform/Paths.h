@@ -18,4 +18,6 @@ QString folderOf(const QString& path);
 // True when the text can be a single file or folder name inside a folder of ours:
 // not empty, not "." or "..", no "/", "\" or control characters.
 bool isSafeName(const QString& name);
+// The name with control characters shown as "?", so a refused name fits on one line.
+QString printable(QString name);
 } // namespace paths

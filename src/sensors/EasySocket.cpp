@@ -1,5 +1,6 @@
 #include "sensors/EasySocket.h"
 
+#include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "sensors/Fields.h"
 #include "sensors/SensorKeys.h"
@@ -39,7 +40,7 @@ QString decodeMessage(QByteArray chunk) {
 
 ClientSocket::ClientSocket(EasySocket& owner, QTcpSocket* socket, MessageHandler handler)
     : QObject(&owner), m_owner(&owner), m_socket(socket), m_handler(std::move(handler)),
-      m_peer(dottedIPv4(socket->peerAddress())) {
+      m_peer(dottedIPv4(socket->peerAddress())), m_lastHeard(Clock::current().now()) {
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &ClientSocket::readMessages);
     connect(m_socket, &QTcpSocket::disconnected, this, &ClientSocket::peerClosed);
@@ -94,6 +95,7 @@ void ClientSocket::readMessages() {
         const QByteArray chunk = m_socket->read(kChunkSize);
         if (chunk.isEmpty())
             break;
+        m_lastHeard = Clock::current().now();
         handleChunk(chunk);
     }
     if (m_disposed) {
@@ -133,6 +135,8 @@ EasySocket::EasySocket(quint16 port, MessageHandler messages, ConnectionHandler 
     connect(&m_server, &QTcpServer::newConnection, this, &EasySocket::acceptConnections);
     connect(&m_server, &QTcpServer::acceptError, this,
             [] { Prompter::current().message(QStringLiteral("Client-Verbindung fehlgeschlagen.")); });
+    connect(&m_idleCheck, &QTimer::timeout, this, &EasySocket::closeIdleClients);
+    m_idleCheck.start(kIdleCheckMs);
 }
 
 EasySocket::~EasySocket() {
@@ -191,6 +195,25 @@ void EasySocket::forget(ClientSocket* client) {
     m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), client), m_clients.end());
 }
 
+void EasySocket::closeIdleClients() {
+    const QDateTime now = Clock::current().now();
+    std::vector<ClientSocket*> idle;
+    for (ClientSocket* client : m_clients)
+        if (client->lastHeard().secsTo(now) > m_idleSeconds)
+            idle.push_back(client);
+    for (ClientSocket* client : idle)
+        client->dispose();
+}
+
+void EasySocket::makeRoom() {
+    while (m_clients.size() >= m_maxConnections) {
+        const auto quietest = std::min_element(
+            m_clients.begin(), m_clients.end(),
+            [](const ClientSocket* a, const ClientSocket* b) { return a->lastHeard() < b->lastHeard(); });
+        (*quietest)->dispose();
+    }
+}
+
 void EasySocket::acceptConnections() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         if (!m_filter.allows(socket->peerAddress())) {
@@ -209,6 +232,7 @@ void EasySocket::acceptConnections() {
             text += QStringLiteral(" erneut");
             (*older)->dispose();
         }
+        makeRoom();
         if (m_connections)
             m_connections(text);
         m_clients.push_back(client);

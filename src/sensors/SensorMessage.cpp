@@ -1,7 +1,5 @@
 #include "sensors/SensorMessage.h"
 
-#include "settings/PrefsKeys.h"
-#include "settings/SSaveIni.h"
 #include "platform/Clock.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -9,6 +7,8 @@
 #include "sensors/Fields.h"
 #include "sensors/HistoryFile.h"
 #include "sensors/SensorKeys.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 
 #include <QDir>
 
@@ -25,25 +25,18 @@ QString stored(const SSaveIni* store, const QString& section, const QString& key
     return value;
 }
 
-// Control characters shown as "?" so a refused name fits on one line of the message area.
-QString printable(QString text) {
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = u'?';
-    return text;
-}
-
 bool holdsLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
 } // namespace
 
 bool isAcceptableDeviceName(const QString& name) {
     if (!paths::isSafeName(name))
         return false;
-    // The settings store trims keys and reads '"', '=', '[' and ']' as syntax.
+    // The settings store trims keys, drops a byte-order mark at the start of a line, and reads '"',
+    // '=', '[' and ']' as syntax.
     if (name.trimmed() != name)
         return false;
     for (QChar c : name)
-        if (c == u'"' || c == u'=' || c == u'[' || c == u']')
+        if (c == u'"' || c == u'=' || c == u'[' || c == u']' || c == QChar(0xFEFF))
             return false;
     return true;
 }
@@ -64,7 +57,7 @@ QString SensorReadings::processSensorMessage(const QString& text) {
     if (!isAcceptableDeviceName(name)) {
         if (m_surface.appendMessageLine)
             m_surface.appendMessageLine(QStringLiteral("Sensor abgelehnt, ungültiger Gerätename: ") +
-                                        printable(name));
+                                        paths::printable(name));
         return {};
     }
     // A line break would split the history line and could reach the settings file as syntax.
@@ -133,8 +126,15 @@ std::optional<QString> SensorReadings::reasonFor(const QString& device, bool upp
     if (!prompter.question(question))
         return std::nullopt;
     // No caption and visible text: the window prompter shows the program's text-entry window.
-    return prompter.enterText(QString(), QStringLiteral("Geben Sie den Grund für die Abweichung an:"),
-                              QString(), false);
+    std::optional<QString> reason = prompter.enterText(
+        QString(), QStringLiteral("Geben Sie den Grund für die Abweichung an:"), QString(), false);
+    // The reason is one field of one history line: a line break or "#" would split it.
+    if (reason) {
+        for (QChar& c : *reason)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'#')
+                c = u' ';
+    }
+    return reason;
 }
 
 QString SensorReadings::firmwareReply(const QString& type, const QString& version) const {

@@ -19,8 +19,14 @@ QString SensorStation::start(quint16 port) {
         port, [this](const QString& message) { return m_readings.processSensorMessage(message); },
         [](const QString&) {});
     QString allowed;
-    if (const std::shared_ptr<SSaveIni> prefs = m_prefs ? m_prefs() : nullptr)
+    if (const std::shared_ptr<SSaveIni> prefs = m_prefs ? m_prefs() : nullptr) {
         prefs->getValue(prefs::kAllowedNetworks.section, prefs::kAllowedNetworks.key, allowed);
+        int idleMinutes = 0;
+        if (prefs->getIntValue(prefs::kSensorIdleMinutes.section, prefs::kSensorIdleMinutes.key,
+                               idleMinutes) &&
+            idleMinutes > 0)
+            m_server->setIdleSeconds(qint64(idleMinutes) * 60);
+    }
     m_server->setPeerFilter(PeerFilter::withAllowedNetworks(allowed), [this](const QString& peer) {
         if (m_surface.appendMessageLine)
             m_surface.appendMessageLine(QStringLiteral("Sensor-Verbindung abgelehnt: ") + peer);

@@ -20,6 +20,7 @@ inline const QString kSectionServer = QStringLiteral("Server Einstellungen");
 inline const SettingKey kServerStart{kSectionServer, QStringLiteral("Server Start")};
 inline const SettingKey kServerPort{kSectionServer, QStringLiteral("Server Port")};
 inline const SettingKey kAllowedNetworks{kSectionServer, QStringLiteral("Erlaubte Netze")};
+inline const SettingKey kSensorIdleMinutes{kSectionServer, QStringLiteral("Leerlauf Minuten")};
 
 // Per-device keys are the history file name + a suffix, both named in "sensors/SensorKeys.h".
 inline const QString kSectionDevices = QStringLiteral("Server Gerät");

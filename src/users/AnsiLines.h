@@ -8,17 +8,20 @@ namespace ansilines {
 
 struct Lines {
     bool opened = false;
-    // False when a line longer than 1023 bytes ended the reading; lines before it are kept.
-    bool complete = true;
     QStringList lines;
+    // The bytes from a line longer than 1023 bytes, which ended the reading, to the end of the
+    // file: a rewrite puts them back unchanged, so nothing behind such a line is lost.
+    QByteArray unread;
 };
 
 // LF ends a line and a CR before it is dropped; a last line without line end counts; a NUL ends
 // the text of its line.
-Lines read(const QString& path);
-Lines parse(const QByteArray& bytes);
+// With records of several lines, a record that an over-long line cut short goes to the unread
+// bytes whole.
+Lines read(const QString& path, int linesPerRecord = 1);
+Lines parse(const QByteArray& bytes, int linesPerRecord = 1);
 
-// Every line in Windows-1252 followed by CR LF.
-QByteArray bytes(const QStringList& lines);
+// Every line in Windows-1252 followed by CR LF, then the unread bytes as they were.
+QByteArray bytes(const QStringList& lines, const QByteArray& unread = QByteArray());
 
 } // namespace ansilines

@@ -11,8 +11,13 @@ void runEditCommand(const LoginResult& login, const QString& programFolder, cons
     if (login.choice == LoginChoice::Cancelled || login.userName.isEmpty())
         return;
     if (login.choice == LoginChoice::Settings) {
-        if (steps.openSettings())
-            steps.reinitialise();
+        const SettingsOutcome settings = steps.openSettings();
+        if (!settings.confirmed)
+            return;
+        if (settings.synchronise)
+            steps.synchronise(Catalogue::recipeFolder(programFolder, settings.workspace),
+                              backupFolderOf(programFolder, settings.workspace));
+        steps.reinitialise();
         return;
     }
     if (!steps.openEditor(login.userName))

@@ -1,10 +1,11 @@
 #include "users/Einstellung.h"
 
-#include "settings/PrefsKeys.h"
 #include "platform/Autostart.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
+#include "settings/PrefsKeys.h"
 #include "users/Preferences.h"
+#include "users/ScreenFit.h"
 #include "users/StickMarker.h"
 #include "users/addpass.h"
 #include "users/neuegruppeanlegen.h"
@@ -57,6 +58,12 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     setWindowTitle(QStringLiteral("Einstellungen"));
     m_portEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    // Hidden port controls keep their room, so ticking "Temperatur Protokoll" does not resize.
+    for (QWidget* portControl : std::initializer_list<QWidget*>{m_portEdit, m_portLabel}) {
+        QSizePolicy policy = portControl->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        portControl->setSizePolicy(policy);
+    }
 
     QPushButton* addWorkspaceButton = button(QStringLiteral("+"), QStringLiteral("addWorkspace"), this);
     QPushButton* removeWorkspaceButton = button(QStringLiteral("-"), QStringLiteral("removeWorkspace"), this);
@@ -102,7 +109,8 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     connect(addUserButton, &QPushButton::clicked, this, &Einstellung::addUserClicked);
     connect(removeUserButton, &QPushButton::clicked, this, &Einstellung::removeUserClicked);
     connect(chooseButton, &QPushButton::clicked, this, &Einstellung::chooseBackupFolder);
-    connect(startButton, &QPushButton::clicked, this, [] { Prompter::current().message(QString()); });
+    connect(startButton, &QPushButton::clicked, this, &Einstellung::startSyncClicked);
+    startButton->setEnabled(m_fields.synchroniseOffered);
     connect(stickButton, &QPushButton::clicked, this, &Einstellung::markStickClicked);
     connect(m_autoStartBox, &QCheckBox::clicked, this, &Einstellung::autoStartClicked);
     connect(m_temperatureLogBox, &QCheckBox::clicked, this, &Einstellung::temperatureLogClicked);
@@ -111,19 +119,25 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
 
     {
         const QSignalBlocker blocker(m_workspaceBox);
-        m_workspaces = users::readWorkspaceFile(m_fields.programFolder);
-        for (const gruppe& entry : m_workspaces)
+        m_workspaces = users::readWorkspaceList(m_fields.programFolder);
+        for (const gruppe& entry : m_workspaces.entries)
             m_workspaceBox->addItem(entry.workspaceName);
         m_workspaceBox->setCurrentIndex(-1);
     }
-    for (const gruppe& entry : m_workspaces)
-        if (entry.workspaceName == m_fields.workspace)
-            m_fields.backupFolder = entry.backupFolder;
-    m_users = users::readPasswordFile(m_fields.programFolder);
-    for (const pwliste& user : m_users)
+    for (std::size_t i = 0; i < m_workspaces.entries.size(); ++i) {
+        if (m_workspaces.entries[i].workspaceName == m_fields.workspace) {
+            m_fields.backupFolder = m_workspaces.entries[i].backupFolder;
+            m_shownWorkspace = static_cast<int>(i);
+        }
+    }
+    m_users = users::readUserList(m_fields.programFolder);
+    for (const pwliste& user : m_users.users)
         m_userBox->addItem(user.userName);
+    // No user is selected, so "-" never removes one by a single click.
+    m_fields.user.clear();
     refresh();
     showPortControls();
+    users::keepOnScreen(this, 1.0 / 3);
 }
 
 void Einstellung::refresh() {
@@ -151,12 +165,19 @@ void Einstellung::takeOver() {
 
 // Every action that refreshes takes the controls over first, so nothing typed is lost.
 
+void Einstellung::keepTypedBackupFolder() {
+    if (m_shownWorkspace >= 0 && m_shownWorkspace < static_cast<int>(m_workspaces.entries.size()))
+        m_workspaces.entries[static_cast<std::size_t>(m_shownWorkspace)].backupFolder = m_backupEdit->text();
+}
+
 void Einstellung::selectWorkspace(int index) {
-    if (index < 0 || index >= static_cast<int>(m_workspaces.size()))
+    if (index < 0 || index >= static_cast<int>(m_workspaces.entries.size()))
         return;
+    keepTypedBackupFolder();
     takeOver();
-    m_fields.backupFolder = m_workspaces[static_cast<std::size_t>(index)].backupFolder;
-    m_fields.workspace = m_workspaces[static_cast<std::size_t>(index)].workspaceName;
+    m_fields.backupFolder = m_workspaces.entries[static_cast<std::size_t>(index)].backupFolder;
+    m_fields.workspace = m_workspaces.entries[static_cast<std::size_t>(index)].workspaceName;
+    m_shownWorkspace = index;
     refresh();
 }
 
@@ -167,13 +188,15 @@ void Einstellung::createWorkspace() {
         QDialog::Accepted)
         return;
     const QString name = dialog.workspaceName();
-    if (!users::addWorkspace(m_workspaces, name, m_fields.backupFolder, m_fields.programFolder))
+    if (!users::addWorkspace(m_workspaces.entries, name, m_fields.backupFolder, m_fields.programFolder))
         return;
+    keepTypedBackupFolder();
     {
         const QSignalBlocker blocker(m_workspaceBox);
         m_workspaceBox->addItem(name);
     }
     m_fields.workspace = name;
+    m_shownWorkspace = static_cast<int>(m_workspaces.entries.size()) - 1;
     refresh();
 }
 
@@ -181,11 +204,16 @@ void Einstellung::removeWorkspace() {
     const int index = m_workspaceBox->currentIndex();
     if (index < 0)
         return;
-    m_workspaces.erase(m_workspaces.begin() + index);
+    keepTypedBackupFolder();
+    m_workspaces.entries.erase(m_workspaces.entries.begin() + index);
     const QSignalBlocker blocker(m_workspaceBox);
     m_workspaceBox->removeItem(index);
     m_workspaceBox->setCurrentIndex(-1);
     m_fields.workspace.clear();
+    if (m_shownWorkspace == index)
+        m_shownWorkspace = -1;
+    else if (m_shownWorkspace > index)
+        --m_shownWorkspace;
 }
 
 void Einstellung::addUserClicked() {
@@ -205,8 +233,8 @@ void Einstellung::removeUserClicked() {
     if (index < 0)
         return;
     takeOver();
-    m_userBox->removeItem(index);
-    users::removeUser(m_users, index, m_fields.programFolder);
+    if (users::removeUser(m_users, index, m_fields.programFolder, m_fields.loggedInUser))
+        m_userBox->removeItem(index);
     // No other user may inherit the selection by a common beginning of the name.
     m_fields.user.clear();
     refresh();
@@ -223,7 +251,7 @@ void Einstellung::chooseBackupFolder() {
     if (!folder.isEmpty())
         m_fields.backupFolder = folder;
     refresh();
-    m_workspaces[static_cast<std::size_t>(index)].backupFolder = m_fields.backupFolder;
+    m_workspaces.entries[static_cast<std::size_t>(index)].backupFolder = m_fields.backupFolder;
 }
 
 void Einstellung::markStickClicked() {
@@ -249,32 +277,53 @@ void Einstellung::showPortControls() {
     m_portLabel->setVisible(m_fields.temperatureLog);
 }
 
+void Einstellung::startSyncClicked() {
+    if (m_backupEdit->text().isEmpty() && m_workspaceBox->currentIndex() >= 0) {
+        Prompter::current().message(users::kNoBackupFolderMessage);
+        return;
+    }
+    m_synchronise = true;
+    accept();
+    if (result() != QDialog::Accepted)
+        m_synchronise = false;
+}
+
 void Einstellung::accept() {
+    keepTypedBackupFolder();
     takeOver();
     const int index = m_workspaceBox->currentIndex();
     if (index < 0) {
         Prompter::current().message(users::kNoWorkspaceSelectedMessage);
         return;
     }
-    if (m_users.empty()) {
+    if (m_users.users.empty()) {
         Prompter::current().message(users::kNoUserMessage);
         return;
     }
-    users::saveSettings(prefs::kFileName,
-                        {m_workspaces[static_cast<std::size_t>(index)].workspaceName, m_fields.fontSize,
-                         m_fields.largeStart, m_fields.autoStart, m_fields.temperatureLog, m_fields.port});
+    const gruppe& selected = m_workspaces.entries[static_cast<std::size_t>(index)];
+    m_fields.workspace = selected.workspaceName;
+    users::saveSettings(prefs::kFileName, {selected.workspaceName, m_fields.fontSize, m_fields.largeStart,
+                                           m_fields.autoStart, m_fields.temperatureLog, m_fields.port});
     users::writeWorkspaceFile(m_fields.programFolder, m_workspaces);
-    if (!m_fields.backupFolder.isEmpty())
+    if (!m_fields.backupFolder.isEmpty()) {
+        // The copy goes with hashes only; the file here then gets the same ones.
+        if (users::holdsLegacyKeys(m_users))
+            users::writePasswordFile(paths::join(m_fields.programFolder, users::kPasswordFileName), m_users);
         users::writePasswordFile(paths::join(m_fields.backupFolder, users::kPasswordFileName), m_users);
+    }
     QDialog::accept();
 }
 
 namespace users {
 
-bool openSettings(QWidget* parent, const SettingsFields& fields) {
+SettingsOutcome openSettings(QWidget* parent, const SettingsFields& fields) {
     Einstellung dialog(fields, parent);
-    return Prompter::current().openDialog(QStringLiteral("Einstellung"), [&] { return dialog.exec(); }) ==
-           QDialog::Accepted;
+    SettingsOutcome outcome;
+    outcome.confirmed = Prompter::current().openDialog(QStringLiteral("Einstellung"),
+                                                       [&] { return dialog.exec(); }) == QDialog::Accepted;
+    outcome.synchronise = outcome.confirmed && dialog.synchroniseRequested();
+    outcome.workspace = dialog.fields().workspace;
+    return outcome;
 }
 
 } // namespace users

@@ -1,4 +1,5 @@
 #pragma once
+#include "users/EditCommand.h"
 #include "users/PasswordFile.h"
 #include "users/Workspaces.h"
 
@@ -22,6 +23,8 @@ struct SettingsFields {
     bool autoStart = false;
     bool temperatureLog = false;
     QString port;
+    QString loggedInUser;           // asked about before removing; never selected
+    bool synchroniseOffered = true; // ">>>Starten<<<" can hand a synchronisation to the caller
 };
 
 // The settings: workspaces with their backup folders, users, font size, display and start options,
@@ -32,8 +35,10 @@ public:
     explicit Einstellung(const SettingsFields& fields, QWidget* parent = nullptr);
 
     const SettingsFields& fields() const { return m_fields; }
-    const std::vector<gruppe>& workspaces() const { return m_workspaces; }
-    const std::vector<pwliste>& users() const { return m_users; }
+    const std::vector<gruppe>& workspaces() const { return m_workspaces.entries; }
+    const std::vector<pwliste>& users() const { return m_users.users; }
+    // True when the dialog was confirmed with ">>>Starten<<<": synchronise after saving.
+    bool synchroniseRequested() const { return m_synchronise; }
 
     void accept() override;
 
@@ -52,10 +57,15 @@ private:
     void autoStartClicked(bool on);
     void temperatureLogClicked();
     void showPortControls();
+    void startSyncClicked();
+    // The backup folder edit belongs to the workspace shown: a typed path goes to it.
+    void keepTypedBackupFolder();
 
     SettingsFields m_fields;
-    std::vector<gruppe> m_workspaces;
-    std::vector<pwliste> m_users;
+    users::WorkspaceList m_workspaces;
+    users::UserList m_users;
+    int m_shownWorkspace = -1; // whose backup folder the edit shows
+    bool m_synchronise = false;
 
     QComboBox* m_workspaceBox;
     QComboBox* m_userBox;
@@ -74,7 +84,10 @@ inline const QString kNoUserMessage =
     QStringLiteral("Bitte lege für mindestens eine Person\rein Passwort fest");
 inline const QString kSelectWorkspaceMessage = QStringLiteral("Arbeitsbereich auswählen");
 inline const QString kChooseFolderTitle = QStringLiteral("Verzeichniss auswählen");
+inline const QString kNoBackupFolderMessage =
+    QStringLiteral("Für diesen Arbeitsbereich ist kein Backup Pfad eingetragen");
 
-// Shows the settings dialog; true when it was confirmed (then the main window initialises again).
-bool openSettings(QWidget* parent, const SettingsFields& fields);
+// Shows the settings dialog. Confirmed: the main window initialises again; with `synchronise` it
+// first synchronises `workspace` with its backup folder, as "/BACKUP" does.
+SettingsOutcome openSettings(QWidget* parent, const SettingsFields& fields);
 } // namespace users

@@ -1,10 +1,11 @@
 #include "users/Preferences.h"
 
-#include "settings/PrefsKeys.h"
-#include "settings/SSaveIni.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "users/AnsiLines.h"
+#include "users/Workspaces.h"
 
 #include <QFile>
 
@@ -22,13 +23,25 @@ void readFlag(const SSaveIni& store, const SettingKey& key, bool& flag) {
         flag = number != 0;
 }
 
+// A workspace name becomes a folder below "KW-Rezepte": one that cannot be a folder name is dropped.
+void takeWorkspace(const QString& name, const QString& fileName, Preferences& prefs) {
+    if (!name.isEmpty() && !paths::isSafeName(name)) {
+        prefs.workspace.clear();
+        prefs.messageLines.append(refusedWorkspaceLine(name, fileName));
+        return;
+    }
+    prefs.workspace = name;
+}
+
 void setFlag(SSaveIni& store, const SettingKey& key, bool flag) {
     store.setIntValue(key.section, key.key, flag ? 1 : 0, false);
 }
 } // namespace
 
 void readPreferences(const SSaveIni& store, Preferences& prefs) {
-    store.getValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, prefs.workspace);
+    QString workspace;
+    if (store.getValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, workspace))
+        takeWorkspace(workspace, prefs::kFileName, prefs);
     store.getIntValue(prefs::kFontSize.section, prefs::kFontSize.key, prefs.fontSize);
     readFlag(store, prefs::kFullScreen, prefs.fullScreen);
     readFlag(store, prefs::kAutoStart, prefs.autoStart);
@@ -42,7 +55,7 @@ bool readLegacyConfig(const QString& programFolder, Preferences& prefs) {
         return false;
     const QStringList& lines = file.lines;
     if (lines.size() > 0)
-        prefs.workspace = lines[0].mid(kWorkspaceLabel);
+        takeWorkspace(lines[0].mid(kWorkspaceLabel), kLegacyConfigFileName, prefs);
     if (lines.size() > 1)
         prefs.fontSize = numbers::readWhole(QStringView(lines[1]).mid(kFontSizeLabel));
     if (lines.size() > 2)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class SSaveIni;
@@ -16,13 +17,17 @@ struct Preferences {
     bool autoStart = false;
     bool serverStart = false;
     int serverPort = 80;
+    // Message-area lines for what was left out: a workspace name that cannot be a folder name.
+    QStringList messageLines;
 };
 
-// Takes the six keys from the store; a missing key leaves its field as it is.
+// Takes the six keys from the store; a missing key leaves its field as it is, a workspace name
+// that cannot be a folder name leaves it empty and adds a message line.
 void readPreferences(const SSaveIni& store, Preferences& prefs);
 
 // Takes workspace, font size, full-screen and autostart from "config.ini" of the program folder;
-// false when there is no such file. Missing lines leave their fields as they are.
+// false when there is no such file. Missing lines leave their fields as they are; a workspace name
+// is checked as in readPreferences.
 bool readLegacyConfig(const QString& programFolder, Preferences& prefs);
 
 // Start-up: loads the store and reads the preferences. When the store cannot be loaded (first start),

@@ -25,26 +25,39 @@ bool createWorkspaceTree(const QString& folder) {
 }
 } // namespace
 
-std::vector<gruppe> readWorkspaceFile(const QString& programFolder) {
-    const ansilines::Lines file = ansilines::read(paths::join(programFolder, kWorkspaceFileName));
-    std::vector<gruppe> list;
+WorkspaceList readWorkspaceList(const QString& programFolder) {
+    const ansilines::Lines file = ansilines::read(paths::join(programFolder, kWorkspaceFileName), 2);
+    WorkspaceList list;
+    list.unread = file.unread;
     for (qsizetype i = 0; i < file.lines.size(); i += 2) {
         gruppe entry;
         entry.workspaceName = file.lines[i].mid(kNameLabel.size());
         if (i + 1 < file.lines.size())
             entry.backupFolder = file.lines[i + 1].mid(kBackupLabel.size());
-        list.push_back(entry);
+        // A name from the file becomes a folder below "KW-Rezepte" like a typed one.
+        (paths::isSafeName(entry.workspaceName) ? list.entries : list.refused).push_back(entry);
     }
     return list;
 }
 
-bool writeWorkspaceFile(const QString& programFolder, const std::vector<gruppe>& list) {
+std::vector<gruppe> readWorkspaceFile(const QString& programFolder) {
+    return readWorkspaceList(programFolder).entries;
+}
+
+bool writeWorkspaceFile(const QString& programFolder, const WorkspaceList& list) {
     QStringList lines;
-    for (const gruppe& entry : list) {
-        lines.append(kNameLabel + entry.workspaceName);
-        lines.append(kBackupLabel + entry.backupFolder);
+    for (const auto* entries : {&list.entries, &list.refused}) {
+        for (const gruppe& entry : *entries) {
+            lines.append(kNameLabel + entry.workspaceName);
+            lines.append(kBackupLabel + entry.backupFolder);
+        }
     }
-    return atomicfile::write(paths::join(programFolder, kWorkspaceFileName), ansilines::bytes(lines));
+    return atomicfile::write(paths::join(programFolder, kWorkspaceFileName),
+                             ansilines::bytes(lines, list.unread));
+}
+
+bool writeWorkspaceFile(const QString& programFolder, const std::vector<gruppe>& entries) {
+    return writeWorkspaceFile(programFolder, WorkspaceList{entries, {}, {}});
 }
 
 QString backupFolderOf(const QString& programFolder, const QString& workspace) {
@@ -62,6 +75,18 @@ QString unsafeWorkspaceNameMessage(const QString& name) {
     return QStringLiteral("Der Name \"") + name +
            QStringLiteral("\" kann kein Arbeitsbereich sein.\rEr darf nicht leer, \".\" oder \"..\" sein "
                           "und weder / noch \\ noch Steuerzeichen enthalten.");
+}
+
+QString refusedWorkspaceLine(const QString& name, const QString& fileName) {
+    return QStringLiteral("Arbeitsbereich \"") + paths::printable(name) + QStringLiteral("\" aus ") +
+           fileName + QStringLiteral(" übersprungen: kein gültiger Ordnername");
+}
+
+QStringList refusedWorkspaceLines(const WorkspaceList& list) {
+    QStringList lines;
+    for (const gruppe& entry : list.refused)
+        lines.append(refusedWorkspaceLine(entry.workspaceName, kWorkspaceFileName));
+    return lines;
 }
 
 bool createWorkspaceFolders(const QString& programFolder, const QString& name, const QString& backupFolder) {

@@ -1,6 +1,7 @@
 #include "users/addpass.h"
 
 #include "users/OkCancelButtons.h"
+#include "users/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -22,6 +23,7 @@ addpass::addpass(QWidget* parent)
     layout->addRow(QStringLiteral("Passwort"), m_password);
     layout->addRow(buttons);
     m_name->setFocus();
+    users::keepOnScreen(this);
 }
 
 QString addpass::userName() const { return m_name->text(); }

@@ -2,8 +2,10 @@
 
 #include "platform/Prompter.h"
 #include "users/Einstellung.h"
+#include "users/ScreenFit.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,13 +30,42 @@ ersterstart::ersterstart(const QString& programFolder, QWidget* parent)
     m_text->setObjectName(QStringLiteral("text"));
     // A carriage return starts a new line in the text.
     m_text->setText(guidanceText().replace(u'\r', u'\n'));
+    // A large main-window font must not push the text off a small screen.
+    m_text->setWordWrap(true);
+    m_font = m_text->font();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     m_timer.setInterval(kSettingsDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &ersterstart::timerFired);
+    users::keepOnScreen(this, 0, kPosition);
 }
 
-void ersterstart::setControlFont(const QFont& font) { m_text->setFont(font); }
+void ersterstart::setControlFont(const QFont& font) {
+    m_font = font;
+    fitTextFont();
+}
+
+void ersterstart::fitTextFont() {
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins margins = layout()->contentsMargins();
+    const int width = area.right() + 1 - kPosition.x() - margins.left() - margins.right();
+    const int height = area.bottom() + 1 - kPosition.y() - margins.top() - margins.bottom();
+    // The text wraps at the room right of its position; a font too large for the room below steps down.
+    QFont font = m_font;
+    m_text->setFont(font);
+    while (m_text->heightForWidth(width) > height) {
+        if (font.pixelSize() > 8)
+            font.setPixelSize(font.pixelSize() - 1);
+        else if (font.pixelSize() < 0 && font.pointSizeF() > 6)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        else
+            break;
+        m_text->setFont(font);
+    }
+}
 
 void ersterstart::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -46,7 +77,9 @@ void ersterstart::timerFired() {
     m_timer.stop();
     SettingsFields fields;
     fields.programFolder = m_programFolder;
-    while (!users::openSettings(this, fields)) {
+    // Nothing to synchronise with before the main window is there.
+    fields.synchroniseOffered = false;
+    while (!users::openSettings(this, fields).confirmed) {
     }
     accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QFont>
 #include <QTimer>
 
 class QLabel;
@@ -20,9 +21,11 @@ protected:
 
 private:
     void timerFired();
+    void fitTextFont();
 
     QString m_programFolder;
     QLabel* m_text;
+    QFont m_font; // as the caller set it; shown smaller when the screen is too small for it
     QTimer m_timer;
 };
 

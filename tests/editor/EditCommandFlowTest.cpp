@@ -34,7 +34,7 @@ class EditCommandFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         Clock::install(&clock);
-        std::vector<pwliste> users;
+        users::UserList users;
         ASSERT_TRUE(users::addUser(users, s("Anna"), s("Brötchen"), ws.program()));
         ws.dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
         ws.dir.write(s("gruppe.ini"), "Gruppe#Backstube\r\n");

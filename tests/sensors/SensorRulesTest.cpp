@@ -146,8 +146,10 @@ TEST_F(SensorReadingsTest, MessagesNotStartingWithLoginAreIgnored) {
 }
 
 TEST_F(SensorReadingsTest, RefusedDeviceNamesStoreNothingAndLeaveOneLine) {
+    // "\xEF\xBB\xBF": a byte-order mark, which the settings store drops at the start of a line (found
+    // by fuzzing: the last reading went to another device's key).
     const char* names[] = {"",    ".",  "..",   "../Prefs", "a/b",     "a\\b", "x=y",
-                           "a]b", "[a", "a\"b", " vorn",    "hinten ", "a\tb"};
+                           "a]b", "[a", "a\"b", " vorn",    "hinten ", "a\tb", "\xEF\xBB\xBF.0"};
     for (const char* name : names) {
         messageLines.clear();
         EXPECT_EQ(send((std::string("login#Thermometer#") + name + "#4.5#1.0").c_str()), QString()) << name;
@@ -191,6 +193,17 @@ TEST_F(SensorReadingsTest, UpperLimitAsksOnceTheDeviceReportedToday) {
     EXPECT_EQ(field(lastLine(s("K")), 3), QString());
     EXPECT_TRUE(prompter.scriptUsedUp());
     EXPECT_EQ(prompter.shown().size(), 5u);
+}
+
+// Found by fuzzing: a reason with a line break split the history line in two.
+TEST_F(SensorReadingsTest, AReasonKeepsTheHistoryLineOneLineWithItsFields) {
+    setDeviceValue(s("K.dat-MIN"), s("2.0"));
+    prompter.answer(Prompter::Answer::Yes);
+    prompter.text(s("Tür\r\noffen#zu"));
+    send("login#Thermometer#K#1.0#1.0");
+    EXPECT_EQ(history(s("K")),
+              s("07.03.2024#05:04#Tür  offen zu##login#Thermometer#K#1.0#1.0#192.168.0.31\n"));
+    EXPECT_EQ(deviceValue(s("K.dat-LAST")), history(s("K")).chopped(1));
 }
 
 TEST_F(SensorReadingsTest, LowerLimitAsksOnTheFirstReportOfTheDay) {

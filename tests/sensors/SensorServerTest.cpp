@@ -178,6 +178,44 @@ TEST_F(SensorServerTest, ANewConnectionFromTheSameAddressClosesTheOlderOne) {
     EXPECT_EQ(other.reply(4), QByteArray("O\0K\0", 4));
 }
 
+TEST_F(SensorServerTest, WhenFullTheConnectionSilentLongestMakesRoom) {
+    server->setMaxConnections(3);
+    std::vector<std::unique_ptr<Sensor>> sensors;
+    for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.3"}) {
+        sensors.push_back(std::make_unique<Sensor>(port, from));
+        ASSERT_TRUE(pumpUntil([&] { return server->clients().size() == sensors.size(); }));
+        clock.advanceSeconds(60);
+    }
+    sensors[0]->send("login#Thermometer#A#4#1.0"); // heard again: no longer the quietest
+    EXPECT_EQ(sensors[0]->reply(4), QByteArray("O\0K\0", 4));
+    clock.advanceSeconds(60);
+    Sensor fourth(port, "127.0.0.4");
+    EXPECT_TRUE(sensors[1]->closedByServer());
+    ASSERT_TRUE(pumpUntil([&] { return connections.size() == 4; }));
+    EXPECT_EQ(server->clients().size(), 3u);
+    for (Sensor* stays : {sensors[0].get(), sensors[2].get(), &fourth}) {
+        stays->send("login#Thermometer#A#4#1.0");
+        EXPECT_EQ(stays->reply(4), QByteArray("O\0K\0", 4));
+    }
+}
+
+TEST_F(SensorServerTest, ConnectionsSilentLongerThanTheIdleTimeAreClosed) {
+    server->setIdleSeconds(2 * 3600);
+    server->setIdleCheckPeriod(1);
+    Sensor talking(port, "127.0.0.1");
+    Sensor silent(port, "127.0.0.2");
+    ASSERT_TRUE(pumpUntil([&] { return server->clients().size() == 2; }));
+    clock.advanceSeconds(2 * 3600 - 1);
+    talking.send("login#Thermometer#A#4#1.0");
+    EXPECT_EQ(talking.reply(4), QByteArray("O\0K\0", 4));
+    EXPECT_EQ(server->clients().size(), 2u); // silent just under two hours: still open
+    clock.advanceSeconds(2);
+    EXPECT_TRUE(silent.closedByServer());
+    EXPECT_EQ(server->clients().size(), 1u);
+    talking.send("login#Thermometer#A#4#1.0");
+    EXPECT_EQ(talking.reply(4), QByteArray("O\0K\0", 4));
+}
+
 TEST_F(SensorServerTest, PeersOutsideTheAllowedNetworksAreRefused) {
     QStringList refused;
     server->setPeerFilter(sensors::PeerFilter::onlyNetworks(s("127.0.0.2/32")),

@@ -14,10 +14,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -95,7 +98,7 @@ TEST(PasswordDialog, ButtonsKeysCaptionAndFont) {
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<pwliste> list;
+        UserList list;
         addUser(list, s("Anna"), s("Brötchen"), dir.path());
     }
     LoginResult loginWith(const QString& typed, const char* buttonName) {
@@ -155,7 +158,7 @@ protected:
     void SetUp() override {
         writeWorkspaceFile(dir.path(),
                            {{s("Bäckerei"), {}, s("/media/stick")}, {s("Konditorei"), {}, QString()}});
-        std::vector<pwliste> list;
+        UserList list;
         addUser(list, s("Anna"), s("brot"), dir.path());
         addUser(list, s("Annabelle"), s("kuchen"), dir.path());
         fields.programFolder = dir.path();
@@ -189,9 +192,14 @@ TEST_F(SettingsTest, OpeningFillsControlsFromFilesAndFields) {
     EXPECT_EQ(child<QLineEdit>(d.get(), "fontSize")->text(), s("2"));
     EXPECT_FALSE(child(d.get(), "serverPort")->isVisible());
     EXPECT_FALSE(child(d.get(), "serverPortLabel")->isVisible());
+    const QSize size = d->size();
+    const QSize hint = d->sizeHint();
     QTest::mouseClick(child<QCheckBox>(d.get(), "temperatureLog"), Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(child(d.get(), "serverPort")->isVisible());
     EXPECT_TRUE(child(d.get(), "serverPortLabel")->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d->sizeHint(), hint); // the port controls kept their room while hidden
+    EXPECT_EQ(d->size(), size);
 
     workspaces(d.get())->setCurrentIndex(1);
     EXPECT_EQ(backupEdit(d.get()), QString());
@@ -230,17 +238,13 @@ TEST_F(SettingsTest, OkWritesPrefsWorkspacesAndPasswordCopyKeepingOtherKeys) {
 
 TEST_F(SettingsTest, OkNeedsASelectedWorkspaceAndAUser) {
     fields.workspace.clear();
+    QFile::remove(dir.file(s("KWMLPW.dll")));
     auto d = open();
     click(d.get(), "ok");
     EXPECT_EQ(prompter.lastText(), s("aktuellen Arbeitsbereich auswählen"));
     EXPECT_TRUE(d->isVisible());
     workspaces(d.get())->setCurrentIndex(0);
-    users(d.get())->setCurrentIndex(0);
-    click(d.get(), "removeUser");
-    users(d.get())->setCurrentIndex(0);
-    click(d.get(), "removeUser");
     EXPECT_EQ(users(d.get())->count(), 0);
-    EXPECT_EQ(dir.read(s("KWMLPW.dll")), QByteArray());
     click(d.get(), "ok");
     EXPECT_EQ(prompter.lastText(), s("Bitte lege für mindestens eine Person\rein Passwort fest"));
     EXPECT_TRUE(d->isVisible());
@@ -257,6 +261,34 @@ TEST_F(SettingsTest, RemovingAUserSelectsNoOtherAndRewritesTheFile) {
     EXPECT_EQ(users(d.get())->count(), 1);
     EXPECT_EQ(lookUpUser(dir.path(), s("brot")), QString());
     EXPECT_EQ(lookUpUser(dir.path(), s("kuchen")), s("Annabelle"));
+    EXPECT_TRUE(prompter.texts().isEmpty());
+    // Nobody could log in without the last user.
+    users(d.get())->setCurrentIndex(0);
+    click(d.get(), "removeUser");
+    EXPECT_EQ(users(d.get())->count(), 1);
+    EXPECT_TRUE(prompter.lastText().startsWith(s("Der letzte Benutzer kann nicht entfernt werden.")));
+    EXPECT_EQ(lookUpUser(dir.path(), s("kuchen")), s("Annabelle"));
+}
+
+TEST_F(SettingsTest, TheLoggedInUserIsNotSelectedAndGoesOnlyAfterAYes) {
+    fields.user = s("Anna"); // as the login once handed it in
+    fields.loggedInUser = s("Anna");
+    auto d = open();
+    EXPECT_EQ(users(d.get())->currentIndex(), -1);
+    click(d.get(), "removeUser");
+    EXPECT_EQ(users(d.get())->count(), 2);
+    users(d.get())->setCurrentIndex(0);
+    prompter.answer(Prompter::Answer::No);
+    click(d.get(), "removeUser");
+    EXPECT_EQ(prompter.lastText(),
+              s("Du bist als \"Anna\" angemeldet.\rWillst du deinen eigenen Zugang wirklich löschen?"));
+    EXPECT_EQ(users(d.get())->count(), 2);
+    EXPECT_EQ(lookUpUser(dir.path(), s("brot")), s("Anna"));
+    users(d.get())->setCurrentIndex(0);
+    prompter.answer(Prompter::Answer::Yes);
+    click(d.get(), "removeUser");
+    EXPECT_EQ(users(d.get())->count(), 1);
+    EXPECT_EQ(lookUpUser(dir.path(), s("brot")), QString());
 }
 
 TEST_F(SettingsTest, AddingAUserSelectsItAndKeepsWhatWasTyped) {
@@ -350,10 +382,61 @@ TEST_F(SettingsTest, BackupChooserNeedsAWorkspaceAndCancelKeepsTheFolder) {
     EXPECT_EQ(d->workspaces()[0].backupFolder, s("/media/stick"));
 }
 
-TEST_F(SettingsTest, StartButtonShowsAnEmptyMessageAndTheStickIsNeverTheSystemRoot) {
+TEST_F(SettingsTest, StartSavesLikeOkAndAsksTheCallerToSynchronise) {
+    fields.workspace = s("Konditorei"); // no backup folder yet
     auto d = open();
     click(d.get(), "startSync");
-    EXPECT_EQ(prompter.texts(), QStringList{QString()});
+    EXPECT_EQ(prompter.texts(), QStringList{s("Für diesen Arbeitsbereich ist kein Backup Pfad eingetragen")});
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(dir.exists(s("Prefs.ini")));
+    child<QLineEdit>(d.get(), "backupFolder")->setText(dir.file(s("stick")));
+    click(d.get(), "startSync");
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(d->synchroniseRequested());
+    EXPECT_EQ(d->fields().workspace, s("Konditorei"));
+    EXPECT_EQ(prefsValue(prefs::kCurrentWorkspace), s("Konditorei"));
+    EXPECT_EQ(backupFolderOf(dir.path(), s("Konditorei")), dir.file(s("stick/")));
+
+    // Through openSettings the caller gets the request; the first start offers no synchronisation.
+    prompter.dialog(std::nullopt);
+    ModalDriver driver;
+    driver.on<Einstellung>([](Einstellung* e) { click(e, "startSync"); });
+    const SettingsOutcome outcome = openSettings(nullptr, fields);
+    EXPECT_TRUE(outcome.confirmed && outcome.synchronise);
+    EXPECT_EQ(outcome.workspace, s("Konditorei"));
+    fields.synchroniseOffered = false;
+    auto first = open();
+    EXPECT_FALSE(child<QPushButton>(first.get(), "startSync")->isEnabled());
+}
+
+TEST_F(SettingsTest, ATypedBackupPathIsKeptOnOkAndWhenSwitching) {
+    auto d = open();
+    child<QLineEdit>(d.get(), "backupFolder")->setText(s("/media/anders"));
+    workspaces(d.get())->setCurrentIndex(1);
+    child<QLineEdit>(d.get(), "backupFolder")->setText(s("/media/konditorei"));
+    click(d.get(), "ok");
+    EXPECT_EQ(backupFolderOf(dir.path(), s("Bäckerei")), s("/media/anders/"));
+    EXPECT_EQ(backupFolderOf(dir.path(), s("Konditorei")), s("/media/konditorei/"));
+}
+
+TEST_F(SettingsTest, OkKeepsWhatAnOverLongLineHidAndTheCopyHoldsOnlyHashesOwnerOnly) {
+    TempDir backup;
+    const QByteArray longLine = "Gruppe#" + QByteArray(1100, 'n') + "\r\nBackuppfad#\r\n";
+    dir.write(s("gruppe.ini"), dir.read(s("gruppe.ini")) + longLine);
+    dir.write(s("KWMLPW.dll"), dir.read(s("KWMLPW.dll")) + "Z2VoZWlt#Carl\r\n");
+    auto d = open();
+    child<QLineEdit>(d.get(), "backupFolder")->setText(backup.path());
+    click(d.get(), "ok");
+    EXPECT_TRUE(dir.read(s("gruppe.ini")).endsWith(longLine));
+    const QByteArray copy = backup.read(s("KWMLPW.dll"));
+    EXPECT_EQ(copy, dir.read(s("KWMLPW.dll")));
+    EXPECT_FALSE(copy.contains("Z2VoZWlt"));
+    EXPECT_EQ(fileMode(backup.file(s("KWMLPW.dll"))), 0600);
+    EXPECT_EQ(lookUpUser(backup.path(), s("geheim")), s("Carl"));
+}
+
+TEST_F(SettingsTest, TheStickIsNeverTheSystemRoot) {
+    auto d = open();
     prompter.folder(s("/"));
     click(d.get(), "makeStick");
     click(d.get(), "makeStick"); // cancelled chooser
@@ -433,4 +516,68 @@ TEST(FirstStart, FreshProgramFolderLeadsToAWorkspaceAndAUser) {
     EXPECT_EQ(lookUpUser(dir.path(), s("Brötchen")), s("Anna"));
     for (const char* file : {"KWMLPW.dll", "gruppe.ini", "Prefs.ini"})
         EXPECT_FALSE(dir.read(s(file)).contains("Br\xc3\xb6tchen")) << file;
+}
+
+namespace {
+// The dialog shown, then it and every visible control of it inside the screen's available area.
+void expectOnScreen(QDialog* dialog, const char* name) {
+    dialog->show();
+    QCoreApplication::processEvents();
+    const QRect area = dialog->screen()->availableGeometry();
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .toStdString();
+    };
+    EXPECT_TRUE(area.contains(dialog->frameGeometry()))
+        << name << " " << text(dialog->frameGeometry()) << " in " << text(area);
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+        if (!control->isVisible())
+            continue;
+        const QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
+        EXPECT_TRUE(area.contains(shown)) << name << " " << control->metaObject()->className() << " "
+                                          << control->objectName().toStdString();
+    }
+    dialog->hide();
+}
+} // namespace
+
+// Run also on screens of 1024 x 768 and 1920 x 1080 (see CMakeLists.txt); the offscreen default is
+// 800 x 600.
+TEST(DialogsOnScreen, EveryVisibleControlLiesInsideTheAvailableArea) {
+    const QByteArray expected = qgetenv("MEHLORA_EXPECT_SCREEN");
+    if (!expected.isEmpty()) {
+        const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+        ASSERT_EQ(QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()), expected);
+    }
+    TempDir dir;
+    WorkingFolder here(dir.path());
+    ScriptedPrompter prompter;
+    writeWorkspaceFile(dir.path(), {{s("Bäckerei mit einem recht langen Namen für die Backstube"),
+                                     {},
+                                     s("/media/stick/ein/recht/tiefer/Ordner/für/die/Sicherung")}});
+    // The main window's font in its large mode.
+    QFont large(s("Arial"));
+    large.setPixelSize(40);
+
+    password login;
+    login.setControlFont(large);
+    expectOnScreen(&login, "password");
+    addpass user;
+    expectOnScreen(&user, "addpass");
+    neuegruppeanlegen workspace;
+    expectOnScreen(&workspace, "neuegruppeanlegen");
+    ersterstart guide(dir.path());
+    guide.setControlFont(large);
+    guide.setSettingsDelay(24 * 3600 * 1000);
+    expectOnScreen(&guide, "ersterstart");
+    SettingsFields fields;
+    fields.programFolder = dir.path();
+    fields.workspace = s("Bäckerei mit einem recht langen Namen für die Backstube");
+    fields.temperatureLog = true;
+    Einstellung settings(fields);
+    expectOnScreen(&settings, "Einstellung");
 }

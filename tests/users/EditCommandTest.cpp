@@ -33,7 +33,7 @@ protected:
     TempDir dir;
     EditSteps steps;
     QStringList calls;
-    bool settingsResult = true;
+    SettingsOutcome settingsResult{true, false, s("Bäckerei")};
     bool editorResult = true;
 };
 
@@ -47,7 +47,16 @@ TEST_F(EditCommandTest, FollowsTheChoiceOfTheLogin) {
                            s("init")}));
     // No backup folder: no synchronisation, but the window still reads the workspace again.
     EXPECT_EQ(run(LoginChoice::Recipes, s("Anna"), s("Laden")), QStringList({s("editor Anna"), s("init")}));
-    settingsResult = editorResult = false;
+    settingsResult.confirmed = editorResult = false;
     EXPECT_EQ(run(LoginChoice::Settings, s("Anna")), QStringList({s("settings")}));
     EXPECT_EQ(run(LoginChoice::Recipes, s("Anna")), QStringList({s("editor Anna")}));
+}
+
+TEST_F(EditCommandTest, SettingsConfirmedWithStartSynchroniseTheWorkspaceChosenThere) {
+    settingsResult = {true, true, s("Bäckerei")};
+    EXPECT_EQ(run(LoginChoice::Settings, s("Anna"), s("Laden")),
+              QStringList({s("settings"), s("sync ") + dir.path() + s("KW-Rezepte/Bäckerei/ /media/stick/"),
+                           s("init")}));
+    settingsResult = {false, true, s("Bäckerei")};
+    EXPECT_EQ(run(LoginChoice::Settings, s("Anna")), QStringList({s("settings")}));
 }

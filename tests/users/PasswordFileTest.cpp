@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 using namespace users;
 
@@ -69,19 +70,42 @@ TEST_F(PasswordFileTest, ReadsLinesInOrderSplittingAtFirstHashSign) {
 TEST_F(PasswordFileTest, OverLongLineEndsReadingAndMissingFileGivesNoUsers) {
     EXPECT_TRUE(readPasswordFile(dir.path()).empty());
     const QByteArray exact = "K#" + QByteArray(1021, 'n');
-    dir.write(s("KWMLPW.dll"),
-              "A#Anna\r\n" + exact + "\r\n" + "B#" + QByteArray(1022, 'x') + "\r\nC#Carl\r\n");
-    bool complete = true;
-    const auto list = readPasswordFile(dir.path(), &complete);
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[1].userName.size(), 1021);
-    EXPECT_FALSE(complete);
+    const QByteArray rest = "B#" + QByteArray(1022, 'x') + "\r\nC#Carl\r\n";
+    dir.write(s("KWMLPW.dll"), "A#Anna\r\n" + exact + "\r\n" + rest);
+    const UserList list = readUserList(dir.path());
+    ASSERT_EQ(list.users.size(), 2u);
+    EXPECT_EQ(list.users[1].userName.size(), 1021);
+    EXPECT_EQ(list.unread, rest);
     EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
+// Every rewrite puts back what an over-long line kept from being read, with hashes for the
+// legacy keys in it: adding, removing and the login's upgrade.
+TEST_F(PasswordFileTest, RewritesKeepTheLinesBehindAnOverLongLine) {
+    const QByteArray longLine = "X#" + QByteArray(1500, 'x');
+    const std::vector<std::function<void(UserList&)>> rewrites = {
+        [&](UserList& list) { EXPECT_TRUE(addUser(list, s("Dora"), s("Teig"), dir.path())); },
+        [&](UserList& list) { EXPECT_TRUE(removeUser(list, 0, dir.path())); },
+        [&](UserList&) { EXPECT_EQ(lookUp(s("Bäcker")), s("Berta")); },
+    };
+    for (const auto& rewrite : rewrites) {
+        dir.write(s("KWMLPW.dll"), "QuRja2Vy#Berta\r\n" + hashPassword(s("Anna1")).toLatin1() + "#Anna\r\n" +
+                                       longLine + "\r\nZ2VoZWlt#Carl\nohne Trenner");
+        UserList list = readUserList(dir.path());
+        ASSERT_EQ(list.users.size(), 2u);
+        rewrite(list);
+        const QByteArray file = dir.read(s("KWMLPW.dll"));
+        EXPECT_TRUE(file.contains("\r\n" + longLine + "\r\n$argon2id$")) << file.left(200).constData();
+        EXPECT_TRUE(file.endsWith("#Carl\nohne Trenner"));
+        EXPECT_FALSE(file.contains("Z2VoZWlt") || file.contains("QuRja2Vy"));
+        EXPECT_EQ(lookUp(s("geheim")), QString()); // behind the long line: kept, not read
+        EXPECT_EQ(readUserList(dir.path()).unread.size(), file.size() - file.indexOf(longLine));
+    }
+}
+
 TEST_F(PasswordFileTest, WriteRoundTripIsByteExact) {
-    const QByteArray bytes = "Z2VoZWlt#Anna\r\nQuRja2Vy#B\xe4"
-                             "cker #1\r\n#leer\r\n";
+    const QByteArray bytes = hashPassword(s("geheim")).toLatin1() + "#Anna\r\nX#B\xe4"
+                                                                    "cker #1\r\n#leer\r\n";
     dir.write(s("KWMLPW.dll"), bytes);
     const auto list = readPasswordFile(dir.path());
     ASSERT_TRUE(writePasswordFile(dir.file(s("copy.dll")), list));
@@ -109,25 +133,51 @@ TEST_F(PasswordFileTest, EmptyPasswordNeverMatchesEvenAnEmptyKey) {
     EXPECT_EQ(lookUp(QString(), hashPassword(QString())), QString());
 }
 
-TEST_F(PasswordFileTest, LegacyKeyLogsInOnceAndIsReplacedByHash) {
-    dir.write(s("KWMLPW.dll"), "QuRja2Vy#Anna\r\nZ2VoZWlt#Berta\r\n");
+TEST_F(PasswordFileTest, LegacyKeysLogInOnceAndEveryWriteReplacesThemAll) {
+    // "aŁb" was stored as "a?b": the upgraded hash still lets the typed text in.
+    dir.write(s("KWMLPW.dll"), "QuRja2Vy#Anna\r\nZ2VoZWlt#Berta\r\n" + encodePassword(s("aŁb")).toLatin1() +
+                                   "#Carl\r\nX#kein Schluessel\r\n");
     EXPECT_EQ(lookUp(s("Bäcker")), s("Anna"));
     const auto list = readPasswordFile(dir.path());
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_TRUE(isPasswordHash(list[0].passwordKey));
-    EXPECT_EQ(list[0].userName, s("Anna"));
-    EXPECT_EQ(list[1].passwordKey, s("Z2VoZWlt"));
-    EXPECT_FALSE(dir.read(s("KWMLPW.dll")).contains("QuRja2Vy"));
-    EXPECT_EQ(lookUp(s("Bäcker")), s("Anna"));
+    ASSERT_EQ(list.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(isPasswordHash(list[i].passwordKey)) << i;
+    EXPECT_EQ(list[3].passwordKey, s("X")); // no Base64 of anything: no password to keep
     EXPECT_EQ(lookUp(s("geheim")), s("Berta"));
+    EXPECT_EQ(lookUp(s("aŁb")), s("Carl"));
+    EXPECT_EQ(lookUp(s("a?b")), s("Carl"));
     EXPECT_FALSE(dir.read(s("KWMLPW.dll")).contains("Z2VoZWlt"));
+
+    // Nor does a copy written elsewhere carry one.
+    ASSERT_TRUE(writePasswordFile(dir.file(s("copy.dll")), {{s("Z2VoZWlt"), s("Berta")}}));
+    EXPECT_TRUE(dir.read(s("copy.dll")).startsWith("$argon2id$"));
 }
 
-TEST_F(PasswordFileTest, LegacyKeyIsNotUpgradedWhenTheFileWasNotReadToItsEnd) {
-    const QByteArray bytes = "Z2VoZWlt#Anna\r\n" + QByteArray(2000, 'x') + "\r\nQ#Carl\r\n";
-    dir.write(s("KWMLPW.dll"), bytes);
-    EXPECT_EQ(lookUp(s("geheim")), s("Anna"));
-    EXPECT_EQ(dir.read(s("KWMLPW.dll")), bytes);
+TEST_F(PasswordFileTest, FilesAreOwnerOnlyAlsoWhenTheyWereNot) {
+    UserList list;
+    ASSERT_TRUE(addUser(list, s("Anna"), s("brot"), dir.path()));
+    EXPECT_EQ(fileMode(dir.file(s("KWMLPW.dll"))), 0600);
+    ::chmod(dir.file(s("KWMLPW.dll")).toLocal8Bit().constData(), 0644);
+    ASSERT_TRUE(addUser(list, s("Berta"), s("kuchen"), dir.path()));
+    EXPECT_EQ(fileMode(dir.file(s("KWMLPW.dll"))), 0600);
+}
+
+TEST_F(PasswordFileTest, NewHashesUseTheRecommendedCostAndWeakerOnesAreRenewedAtLogin) {
+    const QString fresh = hashPassword(s("brot"));
+    EXPECT_TRUE(fresh.startsWith(s("$argon2id$v=19$m=19456,t=2,p=1$"))) << fresh.toStdString();
+    EXPECT_FALSE(hashNeedsUpgrade(fresh));
+
+    // As the program hashed before: 8 MiB and the interactive passes.
+    char weak[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(weak, "brot", 4, crypto_pwhash_OPSLIMIT_INTERACTIVE, 8u * 1024u * 1024u), 0);
+    EXPECT_TRUE(hashNeedsUpgrade(QString::fromLatin1(weak)));
+    writePasswordFile(dir.file(s("KWMLPW.dll")), {{QString::fromLatin1(weak), s("Anna")}});
+    EXPECT_EQ(lookUp(s("brot")), s("Anna"));
+    const auto list = readPasswordFile(dir.path());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(list[0].passwordKey.startsWith(s("$argon2id$v=19$m=19456,t=2,p=1$")));
+    EXPECT_EQ(lookUp(s("brot")), s("Anna"));
+    EXPECT_EQ(lookUp(s("Brot")), QString());
 }
 
 TEST_F(PasswordFileTest, ServiceAccountComesOnlyFromTheSetting) {
@@ -152,7 +202,7 @@ TEST_F(PasswordFileTest, ServiceHashIsReadFromPrefsInTheWorkingFolder) {
 }
 
 TEST_F(PasswordFileTest, AddAndRemoveRewriteTheFileAtOnce) {
-    std::vector<pwliste> list;
+    UserList list;
     EXPECT_TRUE(addUser(list, s("Anna"), s("brot"), dir.path()));
     EXPECT_TRUE(addUser(list, s("Berta"), s("brot"), dir.path())); // same password is allowed
     EXPECT_EQ(readPasswordFile(dir.path()).size(), 2u);
@@ -171,7 +221,7 @@ TEST_F(PasswordFileTest, AddAndRemoveRewriteTheFileAtOnce) {
         EXPECT_EQ(prompter.texts(), QStringList{s(r.message)});
     }
     EXPECT_TRUE(addUser(list, s("anna"), s("klein"), dir.path())); // names compare exactly
-    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.users.size(), 3u);
 
     EXPECT_FALSE(removeUser(list, -1, dir.path()));
     EXPECT_FALSE(removeUser(list, 3, dir.path()));
@@ -185,9 +235,28 @@ TEST_F(PasswordFileTest, AddAndRemoveRewriteTheFileAtOnce) {
 
 TEST_F(PasswordFileTest, UnwritableFileKeepsTheListChangeSilently) {
     const QString missing = dir.file(s("fehlt/"));
-    std::vector<pwliste> list;
+    UserList list;
     EXPECT_TRUE(addUser(list, s("Anna"), s("brot"), missing));
-    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.users.size(), 1u);
     EXPECT_FALSE(QFile::exists(missing + s("KWMLPW.dll")));
     EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+TEST_F(PasswordFileTest, TheLastUserStaysAndTheOwnAccountGoesOnlyAfterYes) {
+    UserList list;
+    addUser(list, s("Anna"), s("brot"), dir.path());
+    addUser(list, s("Berta"), s("kuchen"), dir.path());
+    prompter.answer(Prompter::Answer::No);
+    EXPECT_FALSE(removeUser(list, 0, dir.path(), s("Anna")));
+    EXPECT_EQ(prompter.lastText(), s("Du bist als \"Anna\" angemeldet.\rWillst du deinen eigenen Zugang "
+                                     "wirklich löschen?"));
+    EXPECT_EQ(lookUp(s("brot")), s("Anna"));
+    prompter.answer(Prompter::Answer::Yes);
+    EXPECT_TRUE(removeUser(list, 0, dir.path(), s("Anna")));
+    EXPECT_EQ(lookUp(s("brot")), QString());
+    prompter.clear();
+    EXPECT_FALSE(removeUser(list, 0, dir.path(), s("Anna")));
+    EXPECT_EQ(prompter.texts(), QStringList{s("Der letzte Benutzer kann nicht entfernt werden.\rSonst kann "
+                                              "sich niemand mehr anmelden.")});
+    EXPECT_EQ(lookUp(s("kuchen")), s("Berta"));
 }

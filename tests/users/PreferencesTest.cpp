@@ -160,3 +160,32 @@ TEST_F(PreferencesTest, GuideStopsOnceConfigIniAppears) {
     EXPECT_EQ(guides, 1);
     EXPECT_EQ(read.workspace, s("Neu"));
 }
+
+TEST_F(PreferencesTest, AWorkspaceNameThatIsNoFolderNameIsDroppedWithALine) {
+    SSaveIni store(prefsPath());
+    store.setValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, s("../../draussen"),
+                   false);
+    Preferences fromPrefs;
+    fromPrefs.workspace = s("vorher");
+    readPreferences(store, fromPrefs);
+    EXPECT_EQ(fromPrefs.workspace, QString());
+    EXPECT_EQ(fromPrefs.messageLines, QStringList{s("Arbeitsbereich \"../../draussen\" aus Prefs.ini "
+                                                    "übersprungen: kein gültiger Ordnername")});
+
+    dir.write(s("config.ini"), "AktuelleGruppe=..\r\nSchriftgroesse=4\r\n");
+    Preferences fromConfig;
+    ASSERT_TRUE(readLegacyConfig(dir.path(), fromConfig));
+    EXPECT_EQ(fromConfig.workspace, QString());
+    EXPECT_EQ(fromConfig.fontSize, 4);
+    EXPECT_EQ(fromConfig.messageLines,
+              QStringList{s("Arbeitsbereich \"..\" aus config.ini übersprungen: kein gültiger Ordnername")});
+
+    // First start from config.ini: the dropped name is not stored either.
+    SSaveIni first(dir.file(s("neu/Prefs.ini")));
+    Preferences read;
+    loadPreferences(first, dir.path(), read, [] { return true; });
+    SSaveIni saved(dir.file(s("neu/Prefs.ini")));
+    ASSERT_TRUE(saved.load());
+    EXPECT_EQ(valueOf(saved, prefs::kCurrentWorkspace), QString());
+    EXPECT_EQ(read.messageLines.size(), 1);
+}

@@ -26,15 +26,53 @@ TEST_F(WorkspacesTest, ReadsPairsOfLinesSkippingLabelsUnchecked) {
                                "ckerei\r\nBackuppfad#/media/stick\r\n"
                                "XXXXXXKonditorei\nYYYYYYYYYYY\r\nkurz\r\nzu kurz\r\nGruppe#Rest");
     const auto list = readWorkspaceFile(dir.path());
-    ASSERT_EQ(list.size(), 4u);
+    ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].workspaceName, s("Bäckerei"));
     EXPECT_EQ(list[0].backupFolder, s("/media/stick"));
     EXPECT_EQ(list[1].workspaceName, s("onditorei"));
     EXPECT_EQ(list[1].backupFolder, QString());
-    EXPECT_EQ(list[2].workspaceName, QString()); // shorter than the label
+    // "kurz" is shorter than the label: an empty name, which is no folder name and is left out.
+    EXPECT_EQ(list[2].workspaceName, s("Rest")); // odd last line: no backup folder
     EXPECT_EQ(list[2].backupFolder, QString());
-    EXPECT_EQ(list[3].workspaceName, s("Rest")); // odd last line: no backup folder
-    EXPECT_EQ(list[3].backupFolder, QString());
+}
+
+TEST_F(WorkspacesTest, NamesThatAreNoFolderNamesAreLeftOutReportedAndKept) {
+    dir.write(s("gruppe.ini"), "Gruppe#../../draussen\r\nBackuppfad#/tmp\r\nGruppe#Laden\r\nBackuppfad#\r\n"
+                               "Gruppe#a/b\r\nBackuppfad#\r\n");
+    const WorkspaceList list = readWorkspaceList(dir.path());
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(list.entries[0].workspaceName, s("Laden"));
+    EXPECT_EQ(
+        refusedWorkspaceLines(list),
+        QStringList({s("Arbeitsbereich \"../../draussen\" aus gruppe.ini übersprungen: kein gültiger "
+                       "Ordnername"),
+                     s("Arbeitsbereich \"a/b\" aus gruppe.ini übersprungen: kein gültiger Ordnername")}));
+    EXPECT_EQ(backupFolderOf(dir.path(), s("../../draussen")), QString());
+    ASSERT_TRUE(writeWorkspaceFile(dir.path(), list));
+    EXPECT_EQ(dir.read(s("gruppe.ini")), "Gruppe#Laden\r\nBackuppfad#\r\nGruppe#../../draussen\r\n"
+                                         "Backuppfad#/tmp\r\nGruppe#a/b\r\nBackuppfad#\r\n");
+    EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+TEST_F(WorkspacesTest, AnOverLongLineEndsTheReadingButTheRewriteKeepsWhatFollows) {
+    const QByteArray longLine = "Backuppfad#/" + QByteArray(1100, 'p');
+    struct Case {
+        QByteArray before; // read whole
+        QByteArray kept;   // from the over-long line's workspace on
+    };
+    // Cut in a workspace's name line, or in its backup line: then its name line stays with the rest.
+    for (const Case& c :
+         {Case{"Gruppe#A\r\nBackuppfad#\r\n",
+               "Gruppe#" + QByteArray(1100, 'n') + "\r\nBackuppfad#\r\nGruppe#C\r\nBackuppfad#"},
+          Case{"Gruppe#A\r\nBackuppfad#\r\n", "Gruppe#B\r\n" + longLine + "\nGruppe#C\n"}}) {
+        dir.write(s("gruppe.ini"), c.before + c.kept);
+        WorkspaceList list = readWorkspaceList(dir.path());
+        ASSERT_EQ(list.entries.size(), 1u);
+        EXPECT_EQ(list.unread, c.kept);
+        list.entries.push_back({s("Neu"), {}, s("/media/neu")});
+        ASSERT_TRUE(writeWorkspaceFile(dir.path(), list));
+        EXPECT_EQ(dir.read(s("gruppe.ini")), c.before + "Gruppe#Neu\r\nBackuppfad#/media/neu\r\n" + c.kept);
+    }
 }
 
 TEST_F(WorkspacesTest, WriteRoundTripIsByteExact) {
