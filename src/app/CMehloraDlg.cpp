@@ -224,11 +224,14 @@ void CMehloraDlg::initialise() {
         return;
     }
 
+    clearShownRecipe();
     m_prefs = std::make_shared<SSaveIni>(prefs::kFileName);
     users::Preferences values = preferences();
     users::loadPreferences(*m_prefs, m_programFolder, values, [this] {
         return m_hooks.firstStartGuide ? m_hooks.firstStartGuide(this, m_font) : true;
     });
+    for (const QString& line : values.messageLines)
+        appendMessageLine(line);
     // The workspace chosen in the window stays current, unless the settings stored another one.
     if (values.workspace != m_storedWorkspace)
         m_chosenWorkspace.clear();
@@ -241,7 +244,6 @@ void CMehloraDlg::initialise() {
     m_serverPort = values.serverPort;
 
     startOrStopSensorServer();
-    clearShownRecipe();
     showWorkspaceInfo();
     buildCatalogue();
     m_splashWanted = true;
@@ -323,7 +325,7 @@ void CMehloraDlg::setupDisplayMode() {
         m_workspaceChooser->show();
         m_workspaceChooser->clear();
         if (m_hooks.workspaceNames)
-            m_workspaceChooser->addItems(m_hooks.workspaceNames(m_programFolder));
+            m_workspaceChooser->addItems(m_hooks.workspaceNames(this, m_programFolder));
         m_workspaceChooser->setCurrentIndex(m_workspaceChooser->findText(m_workspace, Qt::MatchExactly));
     }
     setWindowIcon(IconSet::programIcon());

@@ -17,8 +17,9 @@ struct MainWindowHooks {
     // The first-start guide, shown while "Prefs.ini" cannot be loaded and "config.ini" is missing;
     // true when it was confirmed.
     std::function<bool(QWidget* window, const QFont& font)> firstStartGuide;
-    // Workspace names of "gruppe.ini", in file order.
-    std::function<QStringList(const QString& programFolder)> workspaceNames;
+    // Workspace names of "gruppe.ini", in file order; names that cannot be a folder are left out
+    // with a line in the window's message area.
+    std::function<QStringList(QWidget* window, const QString& programFolder)> workspaceNames;
     // Downloads "UpdateController.ini" to the path; true when it arrived.
     std::function<bool(const QString& path)> downloadFirmwareList;
 

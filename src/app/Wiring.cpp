@@ -135,9 +135,12 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     hooks.firstStartGuide = [](QWidget*, const QFont& font) {
         return users::runFirstStart(font, paths::programFolder());
     };
-    hooks.workspaceNames = [](const QString& programFolder) {
+    hooks.workspaceNames = [](QWidget* window, const QString& programFolder) {
+        const users::WorkspaceList list = users::readWorkspaceList(programFolder);
+        for (const QString& line : users::refusedWorkspaceLines(list))
+            static_cast<CMehloraDlg*>(window)->appendMessageLine(line);
         QStringList names;
-        for (const gruppe& workspace : users::readWorkspaceFile(programFolder))
+        for (const gruppe& workspace : list.entries)
             names.append(workspace.workspaceName);
         return names;
     };

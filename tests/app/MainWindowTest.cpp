@@ -1,5 +1,6 @@
 #include "app/CMehloraDlg.h"
 #include "app/QtTranslations.h"
+#include "app/Wiring.h"
 
 #include "controls/CSplashScreenEx.h"
 #include "controls/SStatusPic.h"
@@ -514,7 +515,9 @@ TEST_F(FullScreenTest, NormalModeListsWorkspacesAndSwitchesThem) {
     dir.write(s("Prefs.ini"),
               "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\nSchriftgroesse:=\"2\";\n");
     MainWindowHooks hooks;
-    hooks.workspaceNames = [](const QString&) { return QStringList({s("Backstube"), s("Konditorei")}); };
+    hooks.workspaceNames = [](QWidget*, const QString&) {
+        return QStringList({s("Backstube"), s("Konditorei")});
+    };
     CMehloraDlg window(hooks);
     window.initialise();
     EXPECT_EQ(window.windowFont().pixelSize(), 20); // offset 2 + 18 until the first size change
@@ -534,6 +537,19 @@ TEST_F(FullScreenTest, NormalModeListsWorkspacesAndSwitchesThem) {
     CMehloraDlg next(hooks);
     next.initialise();
     EXPECT_EQ(next.workspace(), s("Backstube"));
+}
+
+TEST_F(FullScreenTest, WorkspaceNamesThatAreNoFolderNamesAreSkippedWithALine) {
+    dir.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"../../draussen\";\n");
+    dir.write(s("gruppe.ini"), "Gruppe#Backstube\r\nBackuppfad#\r\nGruppe#../Fremd\r\nBackuppfad#\r\n");
+    CMehloraDlg window(mainWindowHooks());
+    window.initialise();
+    EXPECT_EQ(window.workspace(), QString());
+    EXPECT_EQ(window.workspaceChooser()->count(), 1);
+    EXPECT_TRUE(window.notesAreaText().contains(s("\"../../draussen\" aus Prefs.ini übersprungen")))
+        << window.notesAreaText().toStdString();
+    EXPECT_TRUE(window.notesAreaText().contains(s("\"../Fremd\" aus gruppe.ini übersprungen")))
+        << window.notesAreaText().toStdString();
 }
 
 TEST_F(FullScreenTest, LosingTheFocusInFullScreenShowsTheAltTabHint) {
