@@ -19,7 +19,6 @@ struct Day {
     QString reason;
 };
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 } // namespace
 

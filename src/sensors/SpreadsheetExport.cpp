@@ -2,6 +2,8 @@
 
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
+
 namespace spreadsheet {
 
 QString escaped(const QString& text) {

@@ -116,14 +116,12 @@ void dia_ServerLogs::selectDevice() {
     m_switchedOff->setChecked(off != 0);
 
     // A year of history is read off the UI thread; the rows come when they are ready.
-    m_readingFor = ++m_selection;
+    ++m_readingFor;
     const QString path = paths::join(dataFolder(), key);
     m_reading.setFuture(QtConcurrent::run([path] { return sensors::readHistoryRows(path); }));
 }
 
 void dia_ServerLogs::showRows() {
-    if (m_readingFor != m_selection)
-        return;
     const QList<QStringList> rows = m_reading.result();
     m_table->setUpdatesEnabled(false);
     m_table->setRowCount(0);
@@ -139,7 +137,7 @@ void dia_ServerLogs::showRows() {
         m_columnsSet = true;
     }
     m_table->setUpdatesEnabled(true);
-    emit tableShown();
+    m_shownFor = m_readingFor;
 }
 
 void dia_ServerLogs::showEvent(QShowEvent* event) {

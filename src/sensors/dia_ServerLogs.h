@@ -29,14 +29,10 @@ public:
     SListCtrl* table() const { return m_table; }
     QCheckBox* switchedOff() const { return m_switchedOff; }
     SButton* exportButton() const { return m_export; }
-    // False while a history file is being read.
-    bool tableReady() const { return !m_reading.isRunning(); }
+    // False from a selection until its rows are in the table.
+    bool tableReady() const { return m_readingFor == m_shownFor; }
 
     void exportTable();
-
-signals:
-    // The rows of the selected device are in the table.
-    void tableShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,8 +55,9 @@ private:
     SButton* m_export;
     QCheckBox* m_switchedOff;
     QFutureWatcher<QList<QStringList>> m_reading;
-    // Counts selections, so rows read for an earlier one are dropped.
-    int m_selection = 0;
+    // Selections read and shown; a new selection replaces the watched reading, so an earlier one
+    // never reaches the table.
     int m_readingFor = 0;
+    int m_shownFor = 0;
     bool m_columnsSet = false;
 };

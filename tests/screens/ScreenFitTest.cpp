@@ -219,7 +219,7 @@ TEST_F(ScreenFit, DialogsFitTheScreen) {
         for (int day = 1; day <= 28; ++day)
             history += s("%1.02.2024#06:00#Tür offen seit dem frühen Morgen#x#y#Thermometer#Kühlraum 1#-12.5#"
                          "192.168.101.120\n")
-                           .arg(day, 2, 10, u'0')
+                           .arg(QString::asprintf("%02d", day))
                            .toUtf8();
         dir.write(s("Serverdaten/Kühlraum 1.dat"), history);
         dia_ServerLogs viewer(std::make_shared<SSaveIni>(dir.file(s("Prefs.ini"))), large);

@@ -8,9 +8,9 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -39,10 +39,7 @@ protected:
         return viewer;
     }
     static void waitForTable(dia_ServerLogs& viewer) {
-        QSignalSpy shown(&viewer, &dia_ServerLogs::tableShown);
-        if (!viewer.tableReady() || shown.isEmpty())
-            shown.wait(5000);
-        ASSERT_TRUE(viewer.tableReady());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.tableReady(); }));
     }
     static QStringList row(const dia_ServerLogs& viewer, int index) {
         QStringList texts;
@@ -74,8 +71,7 @@ TEST_F(LogViewer, DayRowsFromTheHistoryFile) {
     // 40 readings from 06:00 to 21:30, values 3.5 … 7.9, written out of order.
     for (int i = 39; i >= 0; --i) {
         const int minutes = 6 * 60 + i * (15 * 60 + 30) / 39;
-        const QString time =
-            QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, u'0').arg(minutes % 60, 2, 10, u'0');
+        const QString time = QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
         history += reading(s("31.01.2024"), time, QString::number(3.5 + i * 4.4 / 39, 'f', 1),
                            i == 20 ? s("Tür offen") : (i == 10 ? s("später") : QString()));
     }
