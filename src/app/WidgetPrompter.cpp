@@ -61,6 +61,18 @@ QString WidgetPrompter::chooseFile(const QString& title, const QString& startFol
     return QFileDialog::getOpenFileName(parentWindow(), title, startFolder, filter);
 }
 
+QString WidgetPrompter::chooseSaveFile(const QString& title, const QString& startFolder,
+                                       const QString& filter, const QString& defaultSuffix) {
+    QFileDialog dialog(parentWindow(), title, startFolder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 std::optional<QString> WidgetPrompter::enterText(const QString& title, const QString& prompt,
                                                  const QString& initial, bool hidden) {
     // An entry without a caption is the program's own text window.

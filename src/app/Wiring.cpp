@@ -12,6 +12,7 @@
 #include "recipes/RecipeFile.h"
 #include "sensors/SensorKeys.h"
 #include "sensors/SensorStation.h"
+#include "sensors/dia_ServerLogs.h"
 #include "users/EditCommand.h"
 #include "users/Einstellung.h"
 #include "users/Workspaces.h"
@@ -96,6 +97,9 @@ void wireSensors(MainWindowHooks& hooks) {
     hooks.keepSensorServerListening = [station] {
         if (*station)
             (*station)->keepListening();
+    };
+    hooks.openLogViewer = [](QWidget* window, const QFont& font, std::shared_ptr<SSaveIni> prefs) {
+        dia_ServerLogs::open(window, font, std::move(prefs));
     };
     hooks.dailySensorCheck = [station] {
         if (*station)

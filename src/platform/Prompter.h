@@ -16,6 +16,16 @@ public:
     // Empty when cancelled.
     virtual QString chooseFolder(const QString& title, const QString& startFolder) = 0;
     virtual QString chooseFile(const QString& title, const QString& startFolder, const QString& filter) = 0;
+    // A name to save under, with `defaultSuffix` added when the name has none; empty when cancelled.
+    // Overwriting is not asked here: the caller asks through `ask`.
+    virtual QString chooseSaveFile(const QString& title, const QString& startFolder, const QString& filter,
+                                   const QString& defaultSuffix) {
+        Q_UNUSED(title)
+        Q_UNUSED(startFolder)
+        Q_UNUSED(filter)
+        Q_UNUSED(defaultSuffix)
+        return {};
+    }
     // Nothing when cancelled.
     virtual std::optional<QString> enterText(const QString& title, const QString& prompt,
                                              const QString& initial, bool hidden) = 0;

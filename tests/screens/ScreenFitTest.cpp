@@ -8,6 +8,8 @@
 #include "editor/RezeptEingabe.h"
 #include "notes/Win_Notizen.h"
 #include "recipes/RecipeFile.h"
+#include "sensors/dia_ServerLogs.h"
+#include "settings/SSaveIni.h"
 #include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
@@ -22,6 +24,7 @@
 
 #include "controls/CReportCtrl.h"
 #include "controls/SEdit.h"
+#include "controls/SListCtrl.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -210,5 +213,18 @@ TEST_F(ScreenFit, DialogsFitTheScreen) {
         expectFiguresFit(mixer.table(), {1, 2});
         EXPECT_EQ(mixer.table()->item(mixer.table()->rowCount() - 1, 2)->text(), s("-12.50"));
         expectOnScreen(&mixer, "water calculator with figures");
+    }
+    {
+        QByteArray history;
+        for (int day = 1; day <= 28; ++day)
+            history += s("%1.02.2024#06:00#Tür offen seit dem frühen Morgen#x#y#Thermometer#Kühlraum 1#-12.5#"
+                         "192.168.101.120\n")
+                           .arg(QString::asprintf("%02d", day))
+                           .toUtf8();
+        dir.write(s("Serverdaten/Kühlraum 1.dat"), history);
+        dia_ServerLogs viewer(std::make_shared<SSaveIni>(dir.file(s("Prefs.ini"))), large);
+        expectOnScreen(&viewer, "log viewer");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.table()->rowCount() == 28; }));
+        expectFiguresFit(viewer.table(), {0, 1, 4, 6});
     }
 }

@@ -41,6 +41,16 @@ QString ScriptedPrompter::chooseFile(const QString& title, const QString& startF
     return chooseFolder(title, startFolder);
 }
 
+QString ScriptedPrompter::chooseSaveFile(const QString& title, const QString&, const QString& filter,
+                                         const QString& defaultSuffix) {
+    m_shown.push_back({QStringLiteral("save"), filter + u'|' + defaultSuffix, title});
+    if (m_texts.empty())
+        return {};
+    QString file = m_texts.front();
+    m_texts.pop_front();
+    return file;
+}
+
 std::optional<QString> ScriptedPrompter::enterText(const QString& title, const QString& prompt,
                                                    const QString&, bool) {
     m_shown.push_back({QStringLiteral("text"), prompt, title});

@@ -35,6 +35,9 @@ public:
     Answer ask(const QString& text, const QString& caption, Buttons buttons) override;
     QString chooseFolder(const QString& title, const QString& startFolder) override;
     QString chooseFile(const QString& title, const QString& startFolder, const QString& filter) override;
+    // Shown as kind "save"; answered from the `file` script.
+    QString chooseSaveFile(const QString& title, const QString& startFolder, const QString& filter,
+                           const QString& defaultSuffix) override;
     std::optional<QString> enterText(const QString& title, const QString& prompt, const QString& initial,
                                      bool hidden) override;
     int openDialog(const QString& name, const std::function<int()>& run) override;

@@ -1,0 +1,216 @@
+#include "sensors/dia_ServerLogs.h"
+
+#include "controls/FigureFit.h"
+#include "controls/IconSet.h"
+#include "controls/SButton.h"
+#include "controls/SEdit.h"
+#include "controls/SListCtrl.h"
+#include "controls/ScreenPlacement.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "sensors/HistoryTable.h"
+#include "sensors/SensorKeys.h"
+#include "sensors/SpreadsheetExport.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+constexpr int kExportIcon = 25;
+
+QString dataFolder() { return paths::join(paths::programFolder(), sensors::kDataFolder); }
+} // namespace
+
+dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& font, QWidget* parent)
+    : QDialog(parent), m_prefs(std::move(prefs)), m_font(font), m_devices(new QComboBox(this)),
+      m_lower(new SEdit(this)), m_upper(new SEdit(this)), m_table(new SListCtrl(this)),
+      m_export(new SButton(QStringLiteral("Export Tabelle"), this)),
+      m_switchedOff(new QCheckBox(QStringLiteral("Ausgeschaltet"), this)) {
+    setWindowTitle(QStringLiteral("SERVER GERÄTE LOGS"));
+    setFont(font);
+
+    m_export->setControlId(1065);
+    m_export->setFaceColour(QColor(255, 204, 0));
+    m_export->setButtonIcon(IconSet::icon(kExportIcon));
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* limits = new QVBoxLayout;
+    limits->addWidget(new QLabel(QStringLiteral("MIN               MAX"), this));
+    auto* edits = new QHBoxLayout;
+    edits->addWidget(m_lower);
+    edits->addWidget(m_upper);
+    limits->addLayout(edits);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_devices, 2);
+    top->addLayout(limits, 1);
+    top->addWidget(m_switchedOff);
+    top->addStretch(1);
+    top->addWidget(m_export);
+    top->addWidget(ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_table, 1);
+
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (const QString& header : sensors::historyHeaders())
+        m_table->addColumn(header);
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        m_table->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignCenter);
+
+    connect(m_devices, &QComboBox::activated, this, &dia_ServerLogs::selectDevice);
+    connect(m_switchedOff, &QCheckBox::clicked, this, &dia_ServerLogs::storeSwitchedOff);
+    connect(m_export, &QPushButton::clicked, this, &dia_ServerLogs::exportTable);
+    connect(&m_reading, &QFutureWatcher<QList<QStringList>>::finished, this, &dia_ServerLogs::showRows);
+    m_lower->installEventFilter(this);
+    m_upper->installEventFilter(this);
+
+    screenplacement::place(this, screenplacement::available(this));
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    m_devices->addItems(sensors::historyDevices(dataFolder()));
+    if (m_devices->count() > 0) {
+        m_devices->setCurrentIndex(0);
+        selectDevice();
+    }
+}
+
+dia_ServerLogs::~dia_ServerLogs() { m_reading.waitForFinished(); }
+
+void dia_ServerLogs::open(QWidget* parent, const QFont& font, std::shared_ptr<SSaveIni> prefs) {
+    dia_ServerLogs dialog(std::move(prefs), font, parent);
+    Prompter::current().openDialog(QStringLiteral("dia_ServerLogs"), [&dialog] { return dialog.exec(); });
+}
+
+QString dia_ServerLogs::selectedKey() const {
+    return m_devices->currentIndex() < 0 ? QString() : m_devices->currentText();
+}
+
+void dia_ServerLogs::selectDevice() {
+    const QString key = selectedKey();
+    if (key.isEmpty())
+        return;
+    m_table->setRowCount(0);
+    QString value;
+    // An empty stored limit leaves the edit as it was.
+    if (m_prefs->getValue(prefs::kSectionDevices, key + sensors::kMinSuffix, value) && !value.isEmpty())
+        m_lower->setText(value);
+    value.clear();
+    if (m_prefs->getValue(prefs::kSectionDevices, key + sensors::kMaxSuffix, value) && !value.isEmpty())
+        m_upper->setText(value);
+    int off = 0;
+    m_prefs->getIntValue(prefs::kSectionDevices, key + sensors::kSwitchedOffSuffix, off);
+    m_switchedOff->setChecked(off != 0);
+
+    // A year of history is read off the UI thread; the rows come when they are ready.
+    ++m_readingFor;
+    const QString path = paths::join(dataFolder(), key);
+    m_reading.setFuture(QtConcurrent::run([path] { return sensors::readHistoryRows(path); }));
+}
+
+void dia_ServerLogs::showRows() {
+    const QList<QStringList> rows = m_reading.result();
+    m_table->setUpdatesEnabled(false);
+    m_table->setRowCount(0);
+    for (const QStringList& row : rows) {
+        const int index = m_table->addRow(row);
+        for (int column = 0; column < row.size(); ++column)
+            if (QTableWidgetItem* item = m_table->item(index, column))
+                item->setTextAlignment(Qt::AlignCenter);
+    }
+    // Figures keep their full width; the reason gives way.
+    if (!rows.isEmpty()) {
+        figurefit::fitColumns(m_table, sensors::kReasonColumn, m_font);
+        m_columnsSet = true;
+    }
+    m_table->setUpdatesEnabled(true);
+    m_shownFor = m_readingFor;
+}
+
+void dia_ServerLogs::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Shares of the width the table has once the dialog is laid out, unless rows were fitted already.
+    if (m_columnsSet)
+        return;
+    m_columnsSet = true;
+    layout()->activate();
+    const int width = m_table->viewport()->width();
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        m_table->setColumnWidth(column, int(sensors::historyColumnShare(column) * width));
+}
+
+void dia_ServerLogs::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_table->rowCount() > 0) {
+        layout()->activate();
+        figurefit::fitColumns(m_table, sensors::kReasonColumn, m_font);
+    }
+}
+
+bool dia_ServerLogs::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == m_lower)
+            storeLimit(m_lower, sensors::kMinSuffix);
+        else if (watched == m_upper)
+            storeLimit(m_upper, sensors::kMaxSuffix);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void dia_ServerLogs::storeLimit(QLineEdit* edit, const QString& suffix) {
+    const QString key = selectedKey();
+    if (key.isEmpty())
+        return;
+    const QString text = sensors::limitText(edit->text());
+    if (!text.isEmpty())
+        edit->setText(text);
+    m_prefs->setValue(prefs::kSectionDevices, key + suffix, text, true);
+}
+
+void dia_ServerLogs::storeSwitchedOff() {
+    const QString key = selectedKey();
+    if (key.isEmpty())
+        return;
+    m_prefs->setValue(prefs::kSectionDevices, key + sensors::kSwitchedOffSuffix,
+                      m_switchedOff->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true);
+}
+
+void dia_ServerLogs::exportTable() {
+    QStringList headers;
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        headers << m_table->horizontalHeaderItem(column)->text().left(255);
+    QList<QStringList> rows;
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < m_table->columnCount(); ++column)
+            cells << m_table->text(row, column);
+        rows << cells;
+    }
+
+    Prompter& prompter = Prompter::current();
+    const QString path = prompter.chooseSaveFile(QString(), QString(), QStringLiteral("Log-Dateien (*.xml)"),
+                                                 QStringLiteral("xml"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path) &&
+        prompter.ask(QStringLiteral("%1 ist bereits vorhanden.\r\nMöchten Sie sie ersetzen?")
+                         .arg(paths::fileName(path)),
+                     QStringLiteral("Speichern unter bestätigen"),
+                     Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
+        return;
+    // Nothing is said when the file cannot be written; the old file stays whole.
+    spreadsheet::writeWorkbook(path, headers, rows);
+}

@@ -1,0 +1,95 @@
+#include "sensors/HistoryTable.h"
+#include "sensors/SpreadsheetExport.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+namespace {
+QString s(const char* text) { return QString::fromUtf8(text); }
+
+QByteArray reading(const char* date, const char* time, const char* value, const char* reason = "") {
+    return QByteArray(date) + '#' + time + '#' + reason + "#x#y#Thermometer#Kuehlraum 1#" + value +
+           "#192.168.1.20\n";
+}
+
+QByteArray fixture(const char* name) {
+    QFile file(qEnvironmentVariable("MEHLORA_SOURCE_DIR") + QStringLiteral("/tests/sensors/data/") +
+               QString::fromUtf8(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// Which value texts count, and as what whole number.
+TEST(HistoryTable, WholeValueRule) {
+    struct Case {
+        const char* value;
+        const char* shown; // empty: the line is not counted
+    };
+    const Case cases[] = {{"4.5", "4 - 4"}, {"0.4", ""}, {"0", "0 - 0"}, {"-3.9", "-3 - -3"},
+                          {"+7", "7 - 7"},  {"abc", ""}, {"0.0", ""},    {"12x", "12 - 12"}};
+    for (const Case& c : cases) {
+        const auto rows = sensors::historyRows(reading("01.02.2024", "06:00", c.value));
+        if (*c.shown == 0) {
+            EXPECT_TRUE(rows.isEmpty()) << c.value;
+        } else {
+            ASSERT_EQ(rows.size(), 1) << c.value;
+            EXPECT_EQ(rows[0][sensors::kValuesColumn], s(c.shown)) << c.value;
+        }
+    }
+}
+
+TEST(HistoryTable, LinesWithoutDateTimeOrValueAndTextAfterNulAreLeftOut) {
+    QByteArray bytes = reading("", "06:00", "5") + reading("01.02.2024", "", "5") +
+                       reading("01.02.2024", "06:00", "") + QByteArray("01.02.2024#07:00#", 17) + '\0' +
+                       "#x#y#T#N#9#ip\n";
+    EXPECT_TRUE(sensors::historyRows(bytes).isEmpty());
+}
+
+// 1023 characters are still a line; one more stops the reading there.
+TEST(HistoryTable, LongLineStopsTheReading) {
+    const QByteArray first = reading("01.02.2024", "06:00", "5");
+    const QByteArray last = reading("02.02.2024", "06:00", "5");
+    for (const int length : {1023, 1024}) {
+        // Umlauts: the limit counts characters, not bytes.
+        QByteArray padded = reading("03.02.2024", "06:00", "5", "");
+        padded.chop(1);
+        const qsizetype characters = QString::fromUtf8(padded).size();
+        padded += '#' + QString(length - characters - 1, u'ä').toUtf8() + '\n';
+        const auto rows = sensors::historyRows(first + padded + last);
+        EXPECT_EQ(rows.size(), length == 1023 ? 3 : 1) << length;
+        EXPECT_EQ(rows.last()[sensors::kDateColumn], s("01.02.2024"));
+    }
+}
+
+TEST(HistoryTable, LimitText) {
+    EXPECT_EQ(sensors::limitText(s("4,26")), s("4.3"));
+    EXPECT_EQ(sensors::limitText(s("  -2 ")), s("-2.0"));
+    EXPECT_EQ(sensors::limitText(s("  ")), QString());
+}
+
+TEST(SpreadsheetExport, WorkbookMatchesTheHandWrittenFixture) {
+    const QByteArray expected = fixture("workbook.xml");
+    ASSERT_FALSE(expected.isEmpty());
+    const QByteArray bytes =
+        spreadsheet::workbook({s("Grund"), s("Größe")}, {{s("Tür offen & <zu>"), s("a\"b'c")}});
+    EXPECT_EQ(bytes, expected);
+
+    // A spreadsheet program reads it back as the same texts.
+    QXmlStreamReader xml(bytes);
+    QStringList data;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Data")
+            data << xml.readElementText();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(data, QStringList({s("Grund"), s("Größe"), s("Tür offen & <zu>"), s("a\"b'c")}));
+}
+
+TEST(SpreadsheetExport, WritesOrKeepsTheOldFile) {
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("Log.xml"), "old");
+    ASSERT_TRUE(spreadsheet::writeWorkbook(path, {s("A")}, {}));
+    EXPECT_EQ(dir.read(QStringLiteral("Log.xml")), spreadsheet::workbook({s("A")}, {}));
+    EXPECT_FALSE(spreadsheet::writeWorkbook(dir.file(QStringLiteral("missing/Log.xml")), {s("A")}, {}));
+}
