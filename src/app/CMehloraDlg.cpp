@@ -57,15 +57,11 @@ CMehloraDlg::CMehloraDlg(MainWindowHooks hooks, TimerPeriods periods, QWidget* p
     // The workspace list is needed first; the pictures of the first seconds follow on the other core.
     prepareCatalogue();
     IconSet::initResources();
-    m_splashArt = QtConcurrent::run([] {
+    m_icons = QtConcurrent::run([] {
         // The pictures of the first seconds, drawn once into the icon cache.
         for (int slot : {IconSet::kLogo, IconSet::kGlassBezel})
             IconSet::image(slot);
         IconSet::image(IconSet::kEnvelope, kNotesIconSize);
-        SplashArt art;
-        art.picture = CSplashScreenEx::programImage();
-        art.shape = CSplashScreenEx::shapeOf(art.picture, CSplashScreenEx::kTransparent);
-        return art;
     });
     createControls();
     createTimers();
@@ -74,6 +70,7 @@ CMehloraDlg::CMehloraDlg(MainWindowHooks hooks, TimerPeriods periods, QWidget* p
 
 CMehloraDlg::~CMehloraDlg() {
     qApp->removeEventFilter(this);
+    m_icons.waitForFinished();
     m_splashArt.waitForFinished();
     m_preparedCatalogue.waitForFinished();
 }
@@ -258,6 +255,14 @@ void CMehloraDlg::showWorkspaceInfo() {
 
 void CMehloraDlg::showSplash() {
     if (!m_splash) {
+        // The splash picture is drawn once the workspace is read, so that it never holds up the list.
+        if (!m_splashArt.isValid())
+            m_splashArt = QtConcurrent::run([] {
+                SplashArt art;
+                art.picture = CSplashScreenEx::programImage();
+                art.shape = CSplashScreenEx::shapeOf(art.picture, CSplashScreenEx::kTransparent);
+                return art;
+            });
         if (!m_splashArt.isFinished()) {
             // The window does not wait for the picture: the splash follows when it is drawn.
             if (!m_splashWatcher.future().isValid()) {

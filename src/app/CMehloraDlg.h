@@ -189,6 +189,7 @@ private:
         QImage picture;
         QRegion shape;
     };
+    QFuture<void> m_icons;
     QFuture<SplashArt> m_splashArt;
     QFutureWatcher<SplashArt> m_splashWatcher;
     bool m_splashWanted = false; // until the splash period ends or typing starts

@@ -34,7 +34,7 @@ QImage drawFrame(const QImage& source, const lamp::Frame& frame) {
 } // namespace
 
 SStatusPic::SStatusPic(QWidget* parent) : QWidget(parent), m_colour(controlstyle::buttonFace()) {
-    m_overlay = IconSet::image(IconSet::kGlassBezel);
+    // The glass bezel is fetched at the first paint: at start it is still being drawn on a worker.
     m_timer.setInterval(kFrameIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &SStatusPic::nextFrame);
 }
@@ -58,6 +58,7 @@ void SStatusPic::setIcon(const QImage& icon) {
 void SStatusPic::setIconSlot(int slot) { setIcon(IconSet::image(slot)); }
 
 void SStatusPic::setOverlayIcon(const QImage& overlay) {
+    m_overlayChosen = true;
     m_overlay = overlay;
     m_scaledOverlay = QImage();
     update();
@@ -143,6 +144,10 @@ void SStatusPic::paintEvent(QPaintEvent*) {
         }
     }
 
+    if (!m_overlayChosen) {
+        m_overlay = IconSet::image(IconSet::kGlassBezel);
+        m_overlayChosen = true;
+    }
     if (!m_overlay.isNull()) {
         const int side = (int(s) & ~1) + 4;
         const QRectF box = square(side);

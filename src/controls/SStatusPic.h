@@ -75,6 +75,7 @@ private:
     Mode m_mode = DiscOnly;
     QImage m_icon;
     QImage m_overlay;
+    bool m_overlayChosen = false; // false: the glass bezel, fetched when first painted
     QImage m_scaledOverlay;
     double m_inset = 20.0;
     QString m_caption;
