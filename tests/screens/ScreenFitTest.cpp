@@ -11,13 +11,9 @@
 #include "sensors/dia_ServerLogs.h"
 #include "settings/SSaveIni.h"
 #include "support/ProgramFolderScope.h"
+#include "support/ScreenCheck.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
-#include "users/Einstellung.h"
-#include "users/addpass.h"
-#include "users/ersterstart.h"
-#include "users/neuegruppeanlegen.h"
-#include "users/password.h"
 #include "view/hilfe.h"
 #include "view/rechner.h"
 #include "watercalc/Thermo_mix.h"
@@ -37,42 +33,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using screencheck::expectOnScreen;
+
 namespace {
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QRect area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-
-// A child that a scroll area shows only in part is the scroll area's business.
-bool insideScrolledContent(const QWidget* widget, const QWidget* window) {
-    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
-        if (auto* scroll = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
-            scroll && scroll->viewport() == w)
-            return true;
-    return false;
-}
-
-void expectOnScreen(QWidget* window, const char* what) {
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << what;
-    QApplication::processEvents();
-    const QRect screen = area();
-    EXPECT_TRUE(screen.contains(window->frameGeometry()))
-        << what << ": window " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        if (!child->isVisible() || child->isWindow() || insideScrolledContent(child, window))
-            continue;
-        const QRect global(child->mapToGlobal(QPoint(0, 0)), child->size());
-        EXPECT_TRUE(screen.contains(global))
-            << what << ": " << child->metaObject()->className() << " '" << child->objectName().toStdString()
-            << "' at " << global.x() << "," << global.y() << " " << global.width() << "x" << global.height();
-        // A child reaching out of its own window is cut off even on a large screen.
-        EXPECT_TRUE(QRect(QPoint(0, 0), window->size())
-                        .contains(QRect(child->mapTo(window, QPoint(0, 0)), child->size())))
-            << what << ": " << child->metaObject()->className() << " '" << child->objectName().toStdString()
-            << "' outside its window";
-    }
-}
 
 // No figure cell holds more text than its column shows.
 void expectFiguresFit(const QTableWidget* list, std::initializer_list<int> figureColumns) {
@@ -153,6 +117,7 @@ TEST_F(ScreenFit, MainWindowShowsEveryFigureInFull) {
     expectFiguresFit(window.weighingList(), {0, 2, 3});
 }
 
+// The users' dialogs are checked the same way, with a large font, in the users' tests.
 TEST_F(ScreenFit, DialogsFitTheScreen) {
     const QFont large(QStringLiteral("Arial"), 16);
     {
@@ -171,28 +136,6 @@ TEST_F(ScreenFit, DialogsFitTheScreen) {
     {
         STextWin entry;
         expectOnScreen(&entry, "text entry");
-    }
-    {
-        password login;
-        expectOnScreen(&login, "login");
-    }
-    {
-        addpass add;
-        expectOnScreen(&add, "add user");
-    }
-    {
-        ersterstart first(dir.path());
-        expectOnScreen(&first, "first start");
-    }
-    {
-        neuegruppeanlegen workspace;
-        expectOnScreen(&workspace, "new workspace");
-    }
-    {
-        SettingsFields fields{dir.path(), s("Backstube"), QString(), s("Meister"), s("0"),
-                              false,      false,          true,      s("8080")};
-        Einstellung settings(fields);
-        expectOnScreen(&settings, "settings");
     }
     {
         SynWin sync(dir.file(s("KW-Rezepte/Backstube")), dir.file(s("Sicherung/")));

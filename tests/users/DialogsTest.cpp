@@ -1,5 +1,6 @@
 #include "settings/PrefsKeys.h"
 #include "settings/SSaveIni.h"
+#include "support/ScreenCheck.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 #include "users/Einstellung.h"
@@ -518,32 +519,7 @@ TEST(FirstStart, FreshProgramFolderLeadsToAWorkspaceAndAUser) {
         EXPECT_FALSE(dir.read(s(file)).contains("Br\xc3\xb6tchen")) << file;
 }
 
-namespace {
-// The dialog shown, then it and every visible control of it inside the screen's available area.
-void expectOnScreen(QDialog* dialog, const char* name) {
-    dialog->show();
-    QCoreApplication::processEvents();
-    const QRect area = dialog->screen()->availableGeometry();
-    const auto text = [](const QRect& r) {
-        return QStringLiteral("%1,%2 %3x%4")
-            .arg(r.x())
-            .arg(r.y())
-            .arg(r.width())
-            .arg(r.height())
-            .toStdString();
-    };
-    EXPECT_TRUE(area.contains(dialog->frameGeometry()))
-        << name << " " << text(dialog->frameGeometry()) << " in " << text(area);
-    for (QWidget* control : dialog->findChildren<QWidget*>()) {
-        if (!control->isVisible())
-            continue;
-        const QRect shown(control->mapToGlobal(QPoint(0, 0)), control->size());
-        EXPECT_TRUE(area.contains(shown)) << name << " " << control->metaObject()->className() << " "
-                                          << control->objectName().toStdString();
-    }
-    dialog->hide();
-}
-} // namespace
+using screencheck::expectOnScreen;
 
 // Run also on screens of 1024 x 768 and 1920 x 1080 (see CMakeLists.txt); the offscreen default is
 // 800 x 600.
