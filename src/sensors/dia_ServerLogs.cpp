@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,6 +43,11 @@ dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& fon
     m_export->setControlId(1065);
     m_export->setFaceColour(QColor(255, 204, 0));
     m_export->setButtonIcon(IconSet::icon(kExportIcon));
+    // The icon beside the caption: above it, a button one text line high would hide "Export Tabelle".
+    m_export->setImageAlignment(SButton::ImageLeft);
+    const QFontMetrics exportMetrics(m_export->font());
+    m_export->setMinimumWidth(exportMetrics.horizontalAdvance(m_export->text()) + 2 * exportMetrics.height() +
+                              40);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
