@@ -46,9 +46,9 @@ template <typename T> T* named(T* widget, const char* name) {
     return widget;
 }
 
-// Long captions wrap instead of widening their column.
+// Long captions wrap instead of widening their column, also after a "#" inside a long word.
 QLabel* label(const QString& text, QWidget* parent) {
-    auto* caption = new QLabel(displayText(text), parent);
+    auto* caption = new QLabel(displayText(text).replace(u'#', QStringLiteral("#\u200B")), parent);
     caption->setWordWrap(true);
     caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return caption;
