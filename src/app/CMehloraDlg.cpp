@@ -391,8 +391,11 @@ void CMehloraDlg::applySizeRule() {
 
 void CMehloraDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    placeControls();
-    applySizeRule();
+    // The size rule places the controls itself once they are ready.
+    if (m_controlsReady)
+        applySizeRule();
+    else
+        placeControls();
 }
 
 void CMehloraDlg::changeEvent(QEvent* event) {

@@ -1,5 +1,7 @@
 #include "backup/SynWin.h"
 
+#include "controls/ScreenPlacement.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -86,11 +88,10 @@ SynWin::SynWin(QString computerSide, QString backupBase, QWidget* parent)
 
 void SynWin::fitToScreen(std::span<const int> columnWidths) {
     // Most of the available area, no wider than the columns need; the list scrolls beyond that.
-    const QRect area = screen()->availableGeometry();
+    const QSize area = screenplacement::available(this);
     const int margins = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + 40;
     const int columns = std::accumulate(columnWidths.begin(), columnWidths.end(), margins);
-    resize(qMin(columns, area.width() * 4 / 5), area.height() * 4 / 5);
-    move(area.center() - rect().center());
+    screenplacement::place(this, QSize(qMin(columns, area.width() * 4 / 5), area.height() * 4 / 5));
 }
 
 int SynWin::exec() {

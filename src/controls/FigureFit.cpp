@@ -31,15 +31,14 @@ QFont withPixels(QFont font, int pixels) {
     return font;
 }
 
-QFont headerFontOf(const QFont& font) { return withPixels(font, pixelSizeOf(font) * 3 / 4); }
-} // namespace
-
+// The font's size in pixels, also for a font given in points.
 int pixelSizeOf(const QFont& font) {
     return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
 }
 
-int cellTextRoom(int columnWidth) { return columnWidth - kCellPadding; }
+QFont headerFontOf(const QFont& font) { return withPixels(font, pixelSizeOf(font) * 3 / 4); }
 
+// The largest font from `base` down to kMinPixelSize in which every line of `text` fits `room`.
 QFont fontForBox(const QFont& base, const QString& text, const QSize& room) {
     const int lines = int(text.count(u'\n')) + 1;
     for (int pixels = pixelSizeOf(base);; --pixels) {
@@ -50,6 +49,9 @@ QFont fontForBox(const QFont& base, const QString& text, const QSize& room) {
             return pixels == pixelSizeOf(base) ? base : font;
     }
 }
+} // namespace
+
+int cellTextRoom(int columnWidth) { return columnWidth - kCellPadding; }
 
 void fitText(QLineEdit* edit, const QFont& base) {
     const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);

@@ -14,12 +14,6 @@ namespace figurefit {
 // The smallest pixel size a step-down goes to.
 inline constexpr int kMinPixelSize = 9;
 
-// The font's size in pixels, also for a font given in points.
-int pixelSizeOf(const QFont& font);
-
-// The largest font from `base` down to kMinPixelSize in which every line of `text` fits `room`.
-QFont fontForBox(const QFont& base, const QString& text, const QSize& room);
-
 // Sets the font of a field or label so that its text fits inside it.
 void fitText(QLineEdit* edit, const QFont& base);
 void fitText(QLabel* label, const QFont& base);

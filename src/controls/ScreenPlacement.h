@@ -1,5 +1,7 @@
 #pragma once
+#include <QPoint>
 #include <QSize>
+#include <optional>
 
 class QWidget;
 
@@ -16,5 +18,10 @@ QSize available(const QWidget* window);
 // Resizes the window to `wanted`, or to what its screen has room for, and centres it there. The
 // minimum size is bounded by the screen too.
 void place(QWidget* window, const QSize& wanted);
+
+// Keeps a dialog inside the free area of its screen each time it is shown: never larger than that
+// area, at least `widthShare` of its width when the dialog wants less, and moved inside it. With
+// `topLeft` the dialog stays at that position and is bounded by the room right and below it.
+void keepOnScreen(QWidget* dialog, double widthShare = 0, std::optional<QPoint> topLeft = std::nullopt);
 
 } // namespace screenplacement

@@ -1,11 +1,11 @@
 #include "users/Einstellung.h"
 
+#include "controls/ScreenPlacement.h"
 #include "platform/Autostart.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "settings/PrefsKeys.h"
 #include "users/Preferences.h"
-#include "users/ScreenFit.h"
 #include "users/StickMarker.h"
 #include "users/addpass.h"
 #include "users/neuegruppeanlegen.h"
@@ -137,7 +137,7 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     m_fields.user.clear();
     refresh();
     showPortControls();
-    users::keepOnScreen(this, 1.0 / 3);
+    screenplacement::keepOnScreen(this, 1.0 / 3);
 }
 
 void Einstellung::refresh() {

@@ -1,7 +1,7 @@
 #include "users/addpass.h"
 
+#include "controls/ScreenPlacement.h"
 #include "users/OkCancelButtons.h"
-#include "users/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -23,7 +23,7 @@ addpass::addpass(QWidget* parent)
     layout->addRow(QStringLiteral("Passwort"), m_password);
     layout->addRow(buttons);
     m_name->setFocus();
-    users::keepOnScreen(this);
+    screenplacement::keepOnScreen(this);
 }
 
 QString addpass::userName() const { return m_name->text(); }

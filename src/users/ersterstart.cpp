@@ -1,8 +1,8 @@
 #include "users/ersterstart.h"
 
+#include "controls/ScreenPlacement.h"
 #include "platform/Prompter.h"
 #include "users/Einstellung.h"
-#include "users/ScreenFit.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -37,7 +37,7 @@ ersterstart::ersterstart(const QString& programFolder, QWidget* parent)
     layout->addWidget(m_text);
     m_timer.setInterval(kSettingsDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &ersterstart::timerFired);
-    users::keepOnScreen(this, 0, kPosition);
+    screenplacement::keepOnScreen(this, 0, kPosition);
 }
 
 void ersterstart::setControlFont(const QFont& font) {

@@ -1,7 +1,7 @@
 #include "users/neuegruppeanlegen.h"
 
+#include "controls/ScreenPlacement.h"
 #include "users/OkCancelButtons.h"
-#include "users/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -16,7 +16,7 @@ neuegruppeanlegen::neuegruppeanlegen(QWidget* parent) : QDialog(parent), m_name(
     layout->addWidget(m_name);
     layout->addWidget(buttons);
     m_name->setFocus();
-    users::keepOnScreen(this);
+    screenplacement::keepOnScreen(this);
 }
 
 QString neuegruppeanlegen::workspaceName() const { return m_name->text(); }

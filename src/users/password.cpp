@@ -1,8 +1,8 @@
 #include "users/password.h"
 
+#include "controls/ScreenPlacement.h"
 #include "platform/Prompter.h"
 #include "users/PasswordFile.h"
-#include "users/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -38,7 +38,7 @@ password::password(QWidget* parent)
             [this] { done(static_cast<int>(users::LoginChoice::Settings)); });
     connect(m_cancel, &QPushButton::clicked, this, &password::reject);
     m_edit->setFocus();
-    users::keepOnScreen(this);
+    screenplacement::keepOnScreen(this);
 }
 
 void password::setControlFont(const QFont& font) {
