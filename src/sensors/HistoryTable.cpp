@@ -7,9 +7,34 @@
 #include <QFile>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace sensors {
 namespace {
+// "07.03.2024" and "05:04" as minutes since the epoch; nullopt for anything else. The day of the
+// previous line is kept: a file holds a few hundred lines per date.
+class Minutes {
+public:
+    std::optional<qint64> of(const QString& date, const QString& time) {
+        if (date != m_date) {
+            m_date = date;
+            const QDate day = QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
+            m_dayStart =
+                day.isValid()
+                    ? std::optional<qint64>(QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() / 60)
+                    : std::nullopt;
+        }
+        const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm"));
+        if (!m_dayStart || !clock.isValid())
+            return std::nullopt;
+        return *m_dayStart + clock.hour() * 60 + clock.minute();
+    }
+
+private:
+    QString m_date;
+    std::optional<qint64> m_dayStart;
+};
+
 struct Day {
     int minimum = 0;
     int maximum = 0;
@@ -18,7 +43,6 @@ struct Day {
     int count = 0;
     QString reason;
 };
-
 
 } // namespace
 
@@ -48,12 +72,14 @@ QStringList historyDevices(const QString& folder) {
     return names;
 }
 
-QList<QStringList> historyRows(const QByteArray& utf8) {
+History historyOf(const QByteArray& utf8) {
+    History history;
     const QString text = QString::fromUtf8(utf8);
     std::map<QString, Day> days; // QString's operator< compares code unit by code unit
     QString type;
     QString name;
     QString address;
+    Minutes minutes;
     qsizetype pos = 0;
     while (pos < text.size()) {
         qsizetype end = text.indexOf(u'\n', pos);
@@ -94,31 +120,42 @@ QList<QStringList> historyRows(const QByteArray& utf8) {
         }
         if (day.reason.isEmpty() && !reason.isEmpty())
             day.reason = reason;
+        if (const auto minute = minutes.of(date, time))
+            history.readings.append({*minute, numbers::readDecimal(valueText)});
     }
+    // Lines are appended as readings come, but a clock set back must not fold the chart.
+    std::stable_sort(history.readings.begin(), history.readings.end(),
+                     [](const HistoryReading& a, const HistoryReading& b) { return a.minute < b.minute; });
 
-    QList<QStringList> rows;
+    QList<QStringList>& rows = history.rows;
     rows.reserve(qsizetype(days.size()));
     for (auto it = days.rbegin(); it != days.rend(); ++it) {
         const Day& day = it->second;
-        rows.append({it->first,
-                     QStringLiteral("%1 - %2 Einträge: %3").arg(day.first, day.last).arg(day.count), type,
-                     name, QStringLiteral("%1 - %2").arg(day.minimum).arg(day.maximum), day.reason, address});
+        rows.append(
+            {it->first,
+             QStringLiteral("%1 - %2 Einträge: %3").arg(day.first, day.last, QString::number(day.count)),
+             type, name, QStringLiteral("%1 - %2").arg(day.minimum).arg(day.maximum), day.reason, address});
     }
-    return rows;
+    return history;
 }
 
-QList<QStringList> readHistoryRows(const QString& path) {
+History readHistory(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return historyRows(file.readAll());
+    return historyOf(file.readAll());
+}
+
+std::optional<double> limitValue(const QString& text) {
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    trimmed.replace(u',', u'.');
+    return numbers::readDecimal(trimmed);
 }
 
 QString limitText(const QString& text) {
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return trimmed;
-    trimmed.replace(u',', u'.');
-    return QString::asprintf("%.1f", numbers::readDecimal(trimmed));
+    const std::optional<double> value = limitValue(text);
+    return value ? QString::asprintf("%.1f", *value) : QString();
 }
 } // namespace sensors

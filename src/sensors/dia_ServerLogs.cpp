@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "sensors/HistoryTable.h"
+#include "sensors/ReadingsChart.h"
 #include "sensors/SensorKeys.h"
 #include "sensors/SpreadsheetExport.h"
 #include "settings/PrefsKeys.h"
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -36,7 +38,7 @@ dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& fon
     : QDialog(parent), m_prefs(std::move(prefs)), m_font(font), m_devices(new QComboBox(this)),
       m_lower(new SEdit(this)), m_upper(new SEdit(this)), m_table(new SListCtrl(this)),
       m_export(new SButton(QStringLiteral("Export Tabelle"), this)),
-      m_switchedOff(new QCheckBox(QStringLiteral("Ausgeschaltet"), this)) {
+      m_switchedOff(new QCheckBox(QStringLiteral("Ausgeschaltet"), this)), m_chart(new ReadingsChart(this)) {
     setWindowTitle(QStringLiteral("SERVER GERÄTE LOGS"));
     setFont(font);
 
@@ -68,7 +70,14 @@ dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& fon
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(m_table, 1);
+    // The table above the chart; the user may move the border between them.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(m_table);
+    split->addWidget(m_chart);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    layout->addWidget(split, 1);
 
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -80,7 +89,7 @@ dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& fon
     connect(m_devices, &QComboBox::activated, this, &dia_ServerLogs::selectDevice);
     connect(m_switchedOff, &QCheckBox::clicked, this, &dia_ServerLogs::storeSwitchedOff);
     connect(m_export, &QPushButton::clicked, this, &dia_ServerLogs::exportTable);
-    connect(&m_reading, &QFutureWatcher<QList<QStringList>>::finished, this, &dia_ServerLogs::showRows);
+    connect(&m_reading, &QFutureWatcher<sensors::History>::finished, this, &dia_ServerLogs::showRows);
     m_lower->installEventFilter(this);
     m_upper->installEventFilter(this);
 
@@ -120,15 +129,18 @@ void dia_ServerLogs::selectDevice() {
     int off = 0;
     m_prefs->getIntValue(prefs::kSectionDevices, key + sensors::kSwitchedOffSuffix, off);
     m_switchedOff->setChecked(off != 0);
+    m_chart->setReadings({});
+    showLimitsInChart();
 
     // A year of history is read off the UI thread; the rows come when they are ready.
     ++m_readingFor;
     const QString path = paths::join(dataFolder(), key);
-    m_reading.setFuture(QtConcurrent::run([path] { return sensors::readHistoryRows(path); }));
+    m_reading.setFuture(QtConcurrent::run([path] { return sensors::readHistory(path); }));
 }
 
 void dia_ServerLogs::showRows() {
-    const QList<QStringList> rows = m_reading.result();
+    sensors::History history = m_reading.result();
+    const QList<QStringList>& rows = history.rows;
     m_table->setUpdatesEnabled(false);
     m_table->setRowCount(0);
     for (const QStringList& row : rows) {
@@ -143,6 +155,7 @@ void dia_ServerLogs::showRows() {
         m_columnsSet = true;
     }
     m_table->setUpdatesEnabled(true);
+    m_chart->setReadings(std::move(history.readings));
     m_shownFor = m_readingFor;
 }
 
@@ -184,6 +197,18 @@ void dia_ServerLogs::storeLimit(QLineEdit* edit, const QString& suffix) {
     if (!text.isEmpty())
         edit->setText(text);
     m_prefs->setValue(prefs::kSectionDevices, key + suffix, text, true);
+    showLimitsInChart();
+}
+
+// The chart shows the limits as stored, the ones the alarms compare with.
+void dia_ServerLogs::showLimitsInChart() {
+    const QString key = selectedKey();
+    const auto stored = [&](const QString& suffix) {
+        QString value;
+        m_prefs->getValue(prefs::kSectionDevices, key + suffix, value);
+        return sensors::limitValue(value);
+    };
+    m_chart->setLimits({stored(sensors::kMinSuffix), stored(sensors::kMaxSuffix)});
 }
 
 void dia_ServerLogs::storeSwitchedOff() {

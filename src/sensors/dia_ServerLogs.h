@@ -5,9 +5,12 @@
 #include <QStringList>
 #include <memory>
 
+#include "sensors/HistoryTable.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class ReadingsChart;
 class SButton;
 class SEdit;
 class SListCtrl;
@@ -28,6 +31,7 @@ public:
     SEdit* upperLimit() const { return m_upper; }
     SListCtrl* table() const { return m_table; }
     QCheckBox* switchedOff() const { return m_switchedOff; }
+    ReadingsChart* chart() const { return m_chart; }
     SButton* exportButton() const { return m_export; }
     // False from a selection until its rows are in the table.
     bool tableReady() const { return m_readingFor == m_shownFor; }
@@ -44,6 +48,7 @@ private:
     void showRows();
     void storeLimit(QLineEdit* edit, const QString& suffix);
     void storeSwitchedOff();
+    void showLimitsInChart();
     QString selectedKey() const;
 
     std::shared_ptr<SSaveIni> m_prefs;
@@ -54,7 +59,8 @@ private:
     SListCtrl* m_table;
     SButton* m_export;
     QCheckBox* m_switchedOff;
-    QFutureWatcher<QList<QStringList>> m_reading;
+    ReadingsChart* m_chart;
+    QFutureWatcher<sensors::History> m_reading;
     // Selections read and shown; a new selection replaces the watched reading, so an earlier one
     // never reaches the table.
     int m_readingFor = 0;

@@ -1,4 +1,5 @@
 #include "sensors/HistoryTable.h"
+#include "sensors/ReadingsEnvelope.h"
 #include "sensors/SpreadsheetExport.h"
 #include "support/TempDir.h"
 
@@ -63,10 +64,71 @@ TEST(HistoryTable, LongLineStopsTheReading) {
     }
 }
 
+// Texts from the file are shown as they stand, even when they look like placeholders.
+TEST(HistoryTable, TimesHoldingPercentSigns) {
+    const auto rows =
+        sensors::historyRows(reading("08.03.2024", "0%1:00", "5") + reading("08.03.2024", "%3", "6"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][sensors::kTimeColumn], s("%3 - 0%1:00 Einträge: 2"));
+}
+
 TEST(HistoryTable, LimitText) {
     EXPECT_EQ(sensors::limitText(s("4,26")), s("4.3"));
     EXPECT_EQ(sensors::limitText(s("  -2 ")), s("-2.0"));
     EXPECT_EQ(sensors::limitText(s("  ")), QString());
+}
+
+// The chart takes the readings the table counts, with the value as sent and in time order.
+TEST(HistoryTable, ReadingsForTheChart) {
+    const QByteArray bytes = reading("02.02.2024", "06:00", "4.5") + reading("01.02.2024", "23:59", "-1.25") +
+                             reading("01.02.2024", "07:00", "0.4") + reading("1.2.2024", "08:00", "7") +
+                             reading("01.02.2024", "25:00", "7");
+    const sensors::History history = sensors::historyOf(bytes);
+    ASSERT_EQ(history.readings.size(), 2);
+    const qint64 day = 1706745600 / 60; // 01.02.2024 00:00
+    EXPECT_EQ(history.readings[0].minute, day + 23 * 60 + 59);
+    EXPECT_DOUBLE_EQ(history.readings[0].value, -1.25);
+    EXPECT_EQ(history.readings[1].minute, day + 24 * 60 + 6 * 60);
+    EXPECT_DOUBLE_EQ(history.readings[1].value, 4.5);
+    // Odd dates and times still count in the table, as before.
+    EXPECT_EQ(history.rows.size(), 3);
+}
+
+// A year of readings every five minutes on 800 columns: no column twice, every spike kept.
+TEST(ReadingsEnvelope, OneColumnPerPixelKeepsTheExtremes) {
+    QList<sensors::HistoryReading> readings;
+    const qint64 from = 0;
+    const qint64 to = 365 * 1440;
+    for (qint64 minute = from; minute < to; minute += 5)
+        readings.append({minute, 4.0});
+    readings[50000].value = 11.5;
+    readings[50001].value = -3.0;
+    const auto columns = sensors::envelope(readings, from, to, 800);
+    ASSERT_EQ(columns.size(), 800);
+    double high = 0;
+    double low = 0;
+    int total = 0;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(columns[i].x, i);
+        high = std::max(high, columns[i].high);
+        low = std::min(low, columns[i].low);
+        total += columns[i].count;
+    }
+    EXPECT_EQ(total, readings.size());
+    EXPECT_EQ(high, 11.5);
+    EXPECT_EQ(low, -3.0);
+    EXPECT_TRUE(sensors::envelope(readings, from, from, 800).isEmpty());
+    EXPECT_TRUE(sensors::envelope(readings, from, to, 0).isEmpty());
+}
+
+TEST(ReadingsEnvelope, LimitsFromTheirTexts) {
+    EXPECT_EQ(sensors::limitValue(s(" 4,5 ")), 4.5);
+    EXPECT_EQ(sensors::limitValue(s("")), std::nullopt);
+    const sensors::Limits limits{2.0, 8.0};
+    EXPECT_TRUE(limits.broken(8.1));
+    EXPECT_TRUE(limits.broken(1.9));
+    EXPECT_FALSE(limits.broken(8.0));
+    EXPECT_FALSE(sensors::Limits{}.broken(100));
 }
 
 TEST(SpreadsheetExport, WorkbookMatchesTheHandWrittenFixture) {

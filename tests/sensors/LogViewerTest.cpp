@@ -1,6 +1,7 @@
 #include "controls/SButton.h"
 #include "controls/SEdit.h"
 #include "controls/SListCtrl.h"
+#include "sensors/ReadingsChart.h"
 #include "sensors/SpreadsheetExport.h"
 #include "sensors/dia_ServerLogs.h"
 #include "settings/SSaveIni.h"
@@ -150,6 +151,44 @@ TEST_F(LogViewer, LimitsAndSwitchAreStoredUnderTheSensorKeys) {
                       QPoint(4, viewer->switchedOff()->height() / 2));
     EXPECT_EQ(stored(s("Kühlraum 2.dat-Deaktiv")), s("0"));
     EXPECT_EQ(stored(s("Kühlraum 1.dat-MAX")), s("4.3"));
+}
+
+// The chart shows the selected device's readings with the stored limits and marks what breaks them.
+TEST_F(LogViewer, ChartShowsReadingsLimitsAndBreaches) {
+    QByteArray history;
+    for (int hour = 6; hour < 22; ++hour)
+        history +=
+            reading(s("01.02.2024"), QString::asprintf("%02d:00", hour), hour == 12 ? s("9.5") : s("4.5"));
+    history += reading(s("02.02.2024"), s("06:00"), s("1.5"));
+    dir.write(QStringLiteral("Serverdaten/Kühlraum 1.dat"), history);
+    prefs->setValue(kSection, s("Kühlraum 1.dat-MAX"), s("8.0"), true);
+
+    auto viewer = openViewer();
+    ReadingsChart* chart = viewer->chart();
+    ASSERT_TRUE(chart->isVisible());
+    EXPECT_EQ(chart->readingCount(), 17);
+    EXPECT_GE(chart->height(), chart->minimumSizeHint().height());
+    EXPECT_FALSE(chart->limits().lower);
+    EXPECT_EQ(chart->limits().upper, 8.0);
+
+    // The MAX line is drawn in its colour across the plot, and the 9.5 is marked.
+    QImage picture = chart->grab().toImage();
+    const QRect plot = chart->plotArea();
+    const int ratio = int(picture.devicePixelRatio());
+    const QColor onLine =
+        picture.pixelColor((plot.left() + plot.width() / 3) * ratio, chart->rowOf(8.0) * ratio);
+    EXPECT_GT(onLine.red(), 150);
+    EXPECT_LT(onLine.green(), 100);
+    EXPECT_EQ(chart->drawnMarks(), 1);
+    EXPECT_LE(chart->drawnColumns().size(), plot.width());
+
+    // A lower limit typed in the viewer is stored and drawn at once: the 1.5 breaks it too.
+    viewer->lowerLimit()->setFocus();
+    QTest::keyClicks(viewer->lowerLimit(), s("2"));
+    leave(viewer->lowerLimit(), viewer->upperLimit());
+    EXPECT_EQ(chart->limits().lower, 2.0);
+    chart->grab();
+    EXPECT_EQ(chart->drawnMarks(), 2);
 }
 
 TEST_F(LogViewer, ExportWritesTheTableAndAsksBeforeReplacing) {

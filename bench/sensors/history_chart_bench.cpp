@@ -1,0 +1,52 @@
+// A year of readings every five minutes (105,120 lines) in the log viewer: reading the history into
+// day rows and chart points, and painting the chart at full-HD width. The baseline is the least any
+// viewer must do: read the file and split it into lines. Painting is printed against reading.
+#include "BenchSupport.h"
+
+#include "sensors/HistoryTable.h"
+#include "sensors/ReadingsChart.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Kühlraum 1.dat"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QDateTime when(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+        for (int i = 0; i < 365 * 288; ++i, when = when.addSecs(300))
+            file.write(
+                QStringLiteral("%1#%2###login#Thermometer#Kühlraum 1#%3#1.2#192.168.0.31\n")
+                    .arg(when.toString(QStringLiteral("dd.MM.yyyy")), when.toString(QStringLiteral("HH:mm")))
+                    .arg(4.0 + (i % 37) / 10.0)
+                    .toUtf8());
+    }
+
+    const double baseline = medianMs(7, [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QString text = QString::fromUtf8(file.readAll());
+        keep(text.split(u'\n'));
+    });
+    sensors::History history;
+    const double reading = medianMs(7, [&] { history = sensors::readHistory(path); });
+    printRatio("log viewer: read a year of history", reading, baseline, 4.0);
+
+    ReadingsChart chart;
+    chart.resize(1900, 400);
+    chart.setReadings(history.readings);
+    chart.setLimits({2.0, 8.0});
+    QImage picture(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    const double painting = medianMs(7, [&] { chart.render(&picture); });
+    printRatio("log viewer: paint a year on the chart", painting, reading, 0.5);
+    std::printf("   (%lld readings on %lld columns)\n", static_cast<long long>(history.readings.size()),
+                static_cast<long long>(chart.drawnColumns().size()));
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "sensors/ReadingsEnvelope.h"
+
+#include <QWidget>
+
+// The readings of one device over the days of its history: the values, the MIN and MAX limits as
+// lines and every reading beyond a limit marked. At most one column of values per pixel.
+class ReadingsChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReadingsChart(QWidget* parent = nullptr);
+
+    void setReadings(QList<sensors::HistoryReading> readings);
+    void setLimits(const sensors::Limits& limits);
+    const sensors::Limits& limits() const { return m_limits; }
+    qsizetype readingCount() const { return m_readings.size(); }
+
+    // The area the values are drawn in, and the columns and marks of the last painting.
+    QRect plotArea() const;
+    const QList<sensors::EnvelopeColumn>& drawnColumns() const { return m_columns; }
+    int drawnMarks() const { return m_marks; }
+    // The pixel row of a value in the plot area.
+    int rowOf(double value) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void drawAxes(QPainter& painter, const QRect& plot) const;
+    void drawLimit(QPainter& painter, const QRect& plot, double value, const QColor& colour,
+                   const QString& caption) const;
+    void drawValues(QPainter& painter, const QRect& plot);
+    void drawMarks(QPainter& painter, const QRect& plot);
+    void drawLegend(QPainter& painter, const QRect& plot) const;
+    void updateRange();
+
+    QList<sensors::HistoryReading> m_readings;
+    sensors::Limits m_limits;
+    qint64 m_from = 0; // first minute of the first day
+    qint64 m_to = 0;   // first minute after the last day
+    double m_low = 0;
+    double m_high = 1;
+    QList<sensors::EnvelopeColumn> m_columns;
+    int m_marks = 0;
+};
