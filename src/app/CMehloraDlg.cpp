@@ -205,6 +205,8 @@ void CMehloraDlg::placeControls() {
 
 void CMehloraDlg::initialise() {
     m_splashTimer->start(m_periods.splash);
+    if (!m_volumeTimer->isActive())
+        m_volumeTimer->start(m_periods.volumes);
     m_lamp->setIconSlot(IconSet::kLogo);
     m_lamp->setLampColour(kStartLamp);
     m_lamp->startLampAnimation();

@@ -32,6 +32,7 @@ struct MainWindowTimerPeriods {
     int remember = 180000;
     int relisten = 1800000;
     int daily = 18000000;
+    int volumes = 2000;
 };
 
 // The main window: recipe chooser and command line, recipe view with scaling, message area.
@@ -39,7 +40,13 @@ struct MainWindowTimerPeriods {
 class CMehloraDlg : public QDialog {
     Q_OBJECT
 public:
-    enum TimerId { kSplashTimer = 106, kRememberTimer = 22222, kRelistenTimer = 2000, kDailyTimer = 22224 };
+    enum TimerId {
+        kSplashTimer = 106,
+        kRememberTimer = 22222,
+        kRelistenTimer = 2000,
+        kDailyTimer = 22224,
+        kVolumeTimer = 22225
+    };
     using TimerPeriods = MainWindowTimerPeriods;
 
     explicit CMehloraDlg(MainWindowHooks hooks = {}, TimerPeriods periods = {}, QWidget* parent = nullptr);
@@ -51,6 +58,8 @@ public:
     void appendMessageLine(const QString& text, bool replace = false);
     float scale(float factor);
     void timerFired(int id);
+    // Hides the start-up splash, fading out where the window system can.
+    void hideSplash();
 
     // Read-only views for dialogs that print or show the current recipe.
     const QString& workspace() const { return m_workspace; }
@@ -126,7 +135,6 @@ private:
     void reinitialise();
     void workspaceChosen(int index);
     void refillChooserKeepingText(const QStringList& names, const QString& text);
-    void hideSplash();
     void showSplash();
 
     // Recipe view (MainWindowView.cpp)
@@ -206,6 +214,7 @@ private:
     QTimer* m_rememberTimer = nullptr;
     QTimer* m_relistenTimer = nullptr;
     QTimer* m_dailyTimer = nullptr;
+    QTimer* m_volumeTimer = nullptr;
 
     // Start-up state
     QString m_programFolder;

@@ -31,6 +31,9 @@ struct MainWindowHooks {
     std::function<void()> keepSensorServerListening; // timer 2000
     std::function<void()> dailySensorCheck;          // timer 22224
 
+    // USB stick: every poll of the volumes; a new one starts the stick check.
+    std::function<void(QWidget* window)> pollVolumes;
+
     // Notes
     std::function<bool()> notesExist;
     std::function<void(QWidget* window, const QFont& font)> openNotes;

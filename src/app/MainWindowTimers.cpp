@@ -1,4 +1,4 @@
-// The main window's four timers and their one dispatcher.
+// The main window's timers and their one dispatcher.
 #include "app/CMehloraDlg.h"
 
 #include <QComboBox>
@@ -16,6 +16,7 @@ void CMehloraDlg::createTimers() {
     m_rememberTimer = make(kRememberTimer, true);
     m_relistenTimer = make(kRelistenTimer, false);
     m_dailyTimer = make(kDailyTimer, false);
+    m_volumeTimer = make(kVolumeTimer, false);
 }
 
 QTimer* CMehloraDlg::timer(int id) const {
@@ -28,6 +29,8 @@ QTimer* CMehloraDlg::timer(int id) const {
         return m_relistenTimer;
     case kDailyTimer:
         return m_dailyTimer;
+    case kVolumeTimer:
+        return m_volumeTimer;
     default:
         return nullptr;
     }
@@ -65,6 +68,10 @@ void CMehloraDlg::timerFired(int id) {
     case kDailyTimer:
         if (m_hooks.dailySensorCheck)
             m_hooks.dailySensorCheck();
+        break;
+    case kVolumeTimer:
+        if (m_hooks.pollVolumes)
+            m_hooks.pollVolumes(this);
         break;
     default:
         break;

@@ -1,6 +1,8 @@
 #include "app/Wiring.h"
 
 #include "app/CMehloraDlg.h"
+#include "backup/SensorBackup.h"
+#include "backup/StickCheck.h"
 #include "backup/SynWin.h"
 #include "controls/IconSet.h"
 #include "controls/SStatusPic.h"
@@ -9,6 +11,7 @@
 #include "notes/Win_Notizen.h"
 #include "platform/NativePaths.h"
 #include "platform/Paths.h"
+#include "platform/Volumes.h"
 #include "recipes/RecipeFile.h"
 #include "sensors/SensorKeys.h"
 #include "sensors/SensorStation.h"
@@ -63,6 +66,21 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
     return reinitialise;
 }
 
+// The scheduled backup of the sensor data on a worker thread; its outcome reaches status line 1058
+// through a queued signal.
+std::function<void()> sensorBackupOf(CMehloraDlg* window) {
+    auto* runner = new sensorbackup::SensorBackupRunner(window);
+    QLabel* status = window->statusLine();
+    QObject::connect(
+        runner, &sensorbackup::SensorBackupRunner::finished, status,
+        [status](const QString& text) {
+            if (!text.isEmpty())
+                status->setText(text);
+        },
+        Qt::QueuedConnection);
+    return [runner, window] { runner->start(window->programFolder(), window->workspace()); };
+}
+
 // The sensor server, reading processor and daily check, drawing on the window's lamp,
 // status line 1058 and message area.
 void wireSensors(MainWindowHooks& hooks) {
@@ -86,6 +104,7 @@ void wireSensors(MainWindowHooks& hooks) {
             *station = std::make_unique<sensors::SensorStation>(
                 sensors::kDataFolder, [window] { return window->prefs(); },
                 [window] { return window->firmwareList(); }, surface);
+            (*station)->setScheduledBackup(sensorBackupOf(window));
         }
         return (*station)->start(static_cast<quint16>(port));
     };
@@ -104,6 +123,28 @@ void wireSensors(MainWindowHooks& hooks) {
     hooks.dailySensorCheck = [station] {
         if (*station)
             (*station)->dailyCheck();
+    };
+}
+
+// A marked USB stick that appears: the login, then the synchronisation of the current workspace.
+void wireStick(MainWindowHooks& hooks, const Synchroniser& synchronise) {
+    auto watch = std::make_shared<stick::VolumeWatch>(volumes::removableRoots());
+    hooks.pollVolumes = [watch, synchronise](QWidget* widget) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        watch->poll(volumes::removableRoots(), [&](const QStringList& roots) {
+            stick::StickSteps steps;
+            steps.hideSplash = [window] { window->hideSplash(); };
+            steps.login = [window](const QString& caption) {
+                const users::LoginResult login =
+                    users::login(window, window->windowFont(), window->programFolder(), caption);
+                return login.choice != users::LoginChoice::Cancelled && !login.userName.isEmpty();
+            };
+            steps.synchronise = [&](const QString& computerSide, const QString& backupBase) {
+                if (synchronise)
+                    synchronise(window, computerSide, backupBase);
+            };
+            stick::checkForSyncStick(roots, window->programFolder(), window->workspace(), steps);
+        });
     };
 }
 
@@ -158,6 +199,7 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
                         users::backupFolderOf(folder, workspace));
     };
     wireSensors(hooks);
+    wireStick(hooks, synchronise);
     wireShiftTools(hooks);
     return hooks;
 }
