@@ -1,14 +1,17 @@
 #include "app/Wiring.h"
 
 #include "app/CMehloraDlg.h"
+#include "backup/FolderMigration.h"
 #include "backup/SensorBackup.h"
 #include "backup/StickCheck.h"
 #include "backup/SynWin.h"
 #include "controls/IconSet.h"
 #include "controls/SStatusPic.h"
 #include "editor/RezeptEingabe.h"
+#include "editor/RezeptKopie.h"
 #include "notes/NoteFile.h"
 #include "notes/Win_Notizen.h"
+#include "platform/FileAssociation.h"
 #include "platform/NativePaths.h"
 #include "platform/Paths.h"
 #include "platform/Volumes.h"
@@ -25,6 +28,7 @@
 #include "watercalc/Thermo_mix.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -192,6 +196,18 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     hooks.edit = [openEditor, synchronise](QWidget* window, const QString&) {
         return editAfterLogin(*static_cast<CMehloraDlg*>(window), openEditor, synchronise);
     };
+    hooks.registerFileAssociation = [] {
+        fileassociation::registerFileType(QCoreApplication::applicationFilePath());
+    };
+    hooks.migrateOldFolders = [](QWidget* widget) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        migration::MigrationSurface surface;
+        surface.message = [window](const QString& text, bool replace) {
+            window->appendMessageLine(text, replace);
+        };
+        surface.keepResponsive = [] { QCoreApplication::processEvents(); };
+        migration::migrateOldRecipeFolders(window->programFolder(), surface);
+    };
     hooks.backup = [synchronise](QWidget* window, const QString& workspace) {
         const QString folder = static_cast<CMehloraDlg*>(window)->programFolder();
         if (synchronise)
@@ -206,4 +222,6 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
 
 MainWindowHooks mainWindowHooks() { return mainWindowHooks(RezeptEingabe::opener(), synchroniseWithBackup); }
 
-bool copyRecipeFromCommandLine(const QString&) { return true; }
+bool copyRecipeFromCommandLine(const QString& path) {
+    return RezeptKopie::run(path, paths::programFolder()) == QDialog::Accepted;
+}
