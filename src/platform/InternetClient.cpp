@@ -175,7 +175,8 @@ HttpReply Client::httpGet(const QString& url, const Control& control) const {
     HttpReply reply;
     curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, toBytes);
     curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &reply.body);
-    return finish(h, curl_easy_perform(h.curl), std::move(reply));
+    const CURLcode code = curl_easy_perform(h.curl);
+    return finish(h, code, std::move(reply));
 }
 
 Result Client::httpGetToFile(const QString& url, const QString& localPath, const Control& control) const {

@@ -29,7 +29,7 @@ enum class Outcome {
     NoConnection, // host unknown or unreachable, login refused, timed out
     NotFound,     // the server reports that the remote file does not exist
     Cancelled,
-    Failed,       // anything else: local file, refused command, broken transfer
+    Failed, // anything else: local file, refused command, broken transfer
 };
 
 struct Result {

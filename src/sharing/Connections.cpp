@@ -12,8 +12,9 @@ namespace sharing {
 namespace {
 using namespace connections;
 
-const SettingKey* const kAllKeys[] = {&kMainServer, &kMainUser,    &kMainPassword, &kBackupServer, &kBackupUser,
-                                      &kBackupPassword, &kListHost, &kSite,         &kButtonPicture};
+const SettingKey* const kAllKeys[] = {&kMainServer,   &kMainUser,   &kMainPassword,
+                                      &kBackupServer, &kBackupUser, &kBackupPassword,
+                                      &kListHost,     &kSite,       &kButtonPicture};
 
 QString value(const SSaveIni& store, const SettingKey& key) {
     QString text;
@@ -46,7 +47,8 @@ std::optional<Endpoints> readEndpoints(const QString& programFolder) {
         return std::nullopt;
     Endpoints endpoints;
     endpoints.main = {value(store, kMainServer), value(store, kMainUser), value(store, kMainPassword)};
-    endpoints.backup = {value(store, kBackupServer), value(store, kBackupUser), value(store, kBackupPassword)};
+    endpoints.backup = {value(store, kBackupServer), value(store, kBackupUser),
+                        value(store, kBackupPassword)};
     endpoints.listHost = withoutFinalSlash(value(store, kListHost));
     endpoints.site = withoutFinalSlash(value(store, kSite));
     endpoints.buttonPicture = value(store, kButtonPicture);

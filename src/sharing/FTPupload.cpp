@@ -57,8 +57,8 @@ FTPupload::FTPupload(Setup setup, QWidget* parent)
 
     connect(&m_lock, &QFutureWatcher<QString>::finished, this, [this] {
         if (m_lock.result() == listlock::kNoConnection) {
-            Prompter::current().message(
-                QStringLiteral("Keine verbindung mit dem Internet oder dem Sever\r\nDrum kannst du jetzt nix Teilen"));
+            Prompter::current().message(QStringLiteral(
+                "Keine verbindung mit dem Internet oder dem Sever\r\nDrum kannst du jetzt nix Teilen"));
             reject();
             return;
         }
@@ -334,7 +334,8 @@ void FTPupload::publish() {
     request.picturePath = m_setup.picturePath;
     request.links = {s.endpoints.site, s.endpoints.buttonPicture, s.uploader, s.uploaderId};
     request.programFolder = m_setup.programFolder;
-    const std::optional<sharing::SharedFiles> files = sharing::prepareSharedFiles(request, sharing::writePreview);
+    const std::optional<sharing::SharedFiles> files =
+        sharing::prepareSharedFiles(request, sharing::writePreview);
     if (!files) {
         reject();
         return;
@@ -379,7 +380,8 @@ void FTPupload::done(int result) {
 
 sharing::SharedRecipe FTPupload::recipeOf(const RezeptEingabe& editor) {
     return {editor.nameBox()->currentText(), editor.weighingBox()->toPlainText(),
-            editor.ingredientBox()->toPlainText(), editor.toleranceEdit()->text(), editor.notesBox()->toPlainText()};
+            editor.ingredientBox()->toPlainText(), editor.toleranceEdit()->text(),
+            editor.notesBox()->toPlainText()};
 }
 
 int FTPupload::open(RezeptEingabe& editor, const QString& picturePath, std::shared_ptr<SSaveIni> prefs) {
@@ -393,8 +395,8 @@ int FTPupload::open(RezeptEingabe& editor, const QString& picturePath, std::shar
         prefs = std::make_shared<SSaveIni>(prefs::kFileName);
         prefs->load();
     }
-    Setup setup{*endpoints, sharing::installationCode(*prefs), folder, editor.user(), picturePath,
-                [&editor] { return recipeOf(editor); }};
+    Setup setup{*endpoints,  sharing::installationCode(*prefs),     folder, editor.user(),
+                picturePath, [&editor] { return recipeOf(editor); }};
     FTPupload dialog(std::move(setup), &editor);
     dialog.setFont(editor.font());
     return dialog.exec();

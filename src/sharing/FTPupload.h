@@ -68,7 +68,9 @@ public:
     bool countsRunning() const { return m_counts.isRunning(); }
 
     // One second of the wait for the list's lock, run on the worker; tests let time pass faster.
-    void setWaitSecond(std::function<bool(const std::atomic<bool>& cancel)> wait) { m_waitSecond = std::move(wait); }
+    void setWaitSecond(std::function<bool(const std::atomic<bool>& cancel)> wait) {
+        m_waitSecond = std::move(wait);
+    }
 
     void done(int result) override;
 

@@ -35,7 +35,8 @@ QString waitingLine(int second, const QString& writer) {
     case 20:
         return QStringLiteral("vielleicht gab es bei ") + writer + QStringLiteral(" Probleme");
     case 10:
-        return QStringLiteral("ich geb ") + writer + QStringLiteral(" noch 10 Sekunden dann übernehmen wir das :)");
+        return QStringLiteral("ich geb ") + writer +
+               QStringLiteral(" noch 10 Sekunden dann übernehmen wir das :)");
     default:
         return {};
     }
@@ -70,5 +71,3 @@ WaitResult waitUntilFree(const Waiting& waiting) {
 }
 
 } // namespace listlock
-
-

@@ -70,8 +70,8 @@ void changeList(const Session& session, const Report& report, const QString& pre
     // Whatever happens below, the lock is given back and the list is not left missing.
     const internet::Control uncancelled;
     const QString oldList = localFile(session, QStringLiteral("rezeptliste.old"));
-    const internet::Result got =
-        internet::Client(kFtpAgent).ftpGet(session.endpoints.main, kListPath, oldList, true, controlOf(report));
+    const internet::Result got = internet::Client(kFtpAgent).ftpGet(session.endpoints.main, kListPath,
+                                                                    oldList, true, controlOf(report));
     if (got.ok() || got.outcome == Outcome::NotFound) {
         QByteArray old;
         if (got.ok()) {
@@ -82,8 +82,9 @@ void changeList(const Session& session, const Report& report, const QString& pre
         const QString newList = localFile(session, QStringLiteral("rezeptliste.txt"));
         internet::Result sent;
         sent.error = QStringLiteral("local");
-        const bool uploaded = atomicfile::write(newList, change(old)) &&
-                              put(session.endpoints.main, kListPath, newList, report, controlOf(report), &sent);
+        const bool uploaded =
+            atomicfile::write(newList, change(old)) &&
+            put(session.endpoints.main, kListPath, newList, report, controlOf(report), &sent);
         if (uploaded) {
             report.status(done);
         } else {
@@ -149,7 +150,8 @@ void uploadFiles(const Session& session, const SharedFiles& files, const Report&
                 report.status(QStringLiteral("Lade Bild Hoch... Das kann etwas dauern"));
             const QString remote = server.path(session.uploaderId, files.name + extension);
             const bool sent = put(server.server, remote, local, report, controlOf(report));
-            report.status(files.name + extension + (sent ? QStringLiteral(" copiert") : QStringLiteral(" error..")));
+            report.status(files.name + extension +
+                          (sent ? QStringLiteral(" copiert") : QStringLiteral(" error..")));
             report.progress(progress);
             progress += 10;
         }

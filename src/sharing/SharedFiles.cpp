@@ -17,10 +17,12 @@ QString temporaryFolder(const QString& programFolder) {
 }
 
 QString missingPictureText(const QString& picturePath) {
-    return QStringLiteral("konnte die Bilddatei nicht unter\r\n") + picturePath + QStringLiteral("\r\nfinden");
+    return QStringLiteral("konnte die Bilddatei nicht unter\r\n") + picturePath +
+           QStringLiteral("\r\nfinden");
 }
 
-std::optional<SharedFiles> prepareSharedFiles(const ShareRequest& request, const PreviewWriter& writePreview) {
+std::optional<SharedFiles> prepareSharedFiles(const ShareRequest& request,
+                                              const PreviewWriter& writePreview) {
     Prompter& prompter = Prompter::current();
     if (request.recipe.name.isEmpty()) {
         prompter.message(kNoName);

@@ -36,7 +36,8 @@ using PreviewWriter = std::function<void(const QString& picture, const QString& 
 std::optional<SharedFiles> prepareSharedFiles(const ShareRequest& request, const PreviewWriter& writePreview);
 
 inline const QString kNoName = QStringLiteral("konnte den Rezeptnamen nicht lesen");
-inline const QString kNoTemporaryFolder = QStringLiteral("ich konnte Ordner für Tempuräre Dateien nicht anlegen");
+inline const QString kNoTemporaryFolder =
+    QStringLiteral("ich konnte Ordner für Tempuräre Dateien nicht anlegen");
 inline const QString kNoPicture = QStringLiteral("Nur Rezepte mit Bild kann ich teilen");
 QString missingPictureText(const QString& picturePath);
 

@@ -75,7 +75,8 @@ QByteArray pageBytes(const SharedRecipe& recipe, const PageLinks& links) {
         QStringLiteral("\t<h1>%1</h1>").arg(name),
         QStringLiteral("<div class=\"autor\">%1</div>").arg(htmlEscaped(links.uploader)),
         QStringLiteral("<div class=\"bild\">"),
-        QStringLiteral("<img  src=\"%1/Rezepte/%2/%3.jpg\" alt =\"Vorschau Bild\" width=\"512\" height=\"352\"/>")
+        QStringLiteral(
+            "<img  src=\"%1/Rezepte/%2/%3.jpg\" alt =\"Vorschau Bild\" width=\"512\" height=\"352\"/>")
             .arg(site, idInUrl, nameInUrl),
         QStringLiteral("</div>"),
         QStringLiteral("</div>"),
@@ -100,7 +101,8 @@ QByteArray pageBytes(const SharedRecipe& recipe, const PageLinks& links) {
     const QString rest = firstBreak < 0 ? notes : notes.mid(firstBreak);
     page << QStringLiteral("</table>") << QStringLiteral("</div>")
          << QStringLiteral("<div class=\"Einwaage\">%1").arg(weighing)
-         << QStringLiteral("<div class=\"Notizen\"> <strong>%1</strong>%2</div></div>").arg(first, rest) << QString()
+         << QStringLiteral("<div class=\"Notizen\"> <strong>%1</strong>%2</div></div>").arg(first, rest)
+         << QString()
          << QStringLiteral("<div class=\"download\"><a href = \"%1/Rezepte/download.php?user=%2&rezept=%3\">")
                 .arg(site, idInUrl, nameInUrl)
          << QStringLiteral("<img  src=\"%1\" alt = \"Download\"/></a>").arg(links.buttonPicture)
