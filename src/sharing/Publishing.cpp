@@ -6,6 +6,7 @@
 #include "sharing/ListLock.h"
 #include "sharing/SharedList.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace sharing {
@@ -17,7 +18,9 @@ const QString kFtpAgent = QStringLiteral("HServer");
 const QString kHttpAgent = QStringLiteral("HTTPGET");
 
 QString localFile(const Session& session, const QString& name) {
-    return paths::join(temporaryFolder(session.programFolder), name);
+    const QString folder = temporaryFolder(session.programFolder);
+    QDir().mkpath(folder);
+    return paths::join(folder, name);
 }
 
 QString errorText(const internet::Result& result) {
