@@ -76,6 +76,10 @@ FTPupload::FTPupload(Setup setup, QWidget* parent)
                 apply(watcher->resultAt(i));
         });
     connect(&m_job, &QFutureWatcher<Event>::finished, this, &FTPupload::jobFinished);
+    connect(&m_counts, &QFutureWatcher<Event>::finished, this, [this] {
+        if (!m_countsCancel->load())
+            Q_EMIT countsShown();
+    });
 
     m_startTimer = new QTimer(this);
     m_startTimer->setSingleShot(true);

@@ -74,6 +74,10 @@ public:
 
     void done(int result) override;
 
+Q_SIGNALS:
+    // A reading of the download counts has shown all its counts.
+    void countsShown();
+
 private:
     // What a worker hands back to the dialog, in order.
     struct Event {

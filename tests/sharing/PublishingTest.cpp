@@ -1,8 +1,8 @@
 // Publishing, the shared list with its lock, withdrawing and the download counts against real
 // FTP and HTTP servers on 127.0.0.1; the lock's seconds pass on a counter.
+#include "sharing/Publishing.h"
 #include "sharing/DownloadCounts.h"
 #include "sharing/ListLock.h"
-#include "sharing/Publishing.h"
 #include "sharing/SharingPeers.h"
 
 #include <QFile>
@@ -91,9 +91,10 @@ TEST_F(Publishing, PublishingPutsTheFilesOnBothServersAndTheEntryInTheList) {
     EXPECT_EQ(list(), "Anna1#Zopf\r\nBerndK7Q2#Brot\r\n");
     EXPECT_EQ(lock(), "OK\r\n");
     EXPECT_EQ(recorder.status,
-              QStringList({s("Brot.mlr copiert"), s("Brot.html copiert"), s("Lade Bild Hoch... Das kann etwas dauern"),
-                           s("Brot.jpg copiert"), s("Sicherungs Kopie...."), s("Brot.mlr copiert"),
-                           s("Brot.html copiert"), s("Lade Bild Hoch... Das kann etwas dauern"), s("Brot.jpg copiert"),
+              QStringList({s("Brot.mlr copiert"), s("Brot.html copiert"),
+                           s("Lade Bild Hoch... Das kann etwas dauern"), s("Brot.jpg copiert"),
+                           s("Sicherungs Kopie...."), s("Brot.mlr copiert"), s("Brot.html copiert"),
+                           s("Lade Bild Hoch... Das kann etwas dauern"), s("Brot.jpg copiert"),
                            s("Daten hoch geladen"), s("Bereite schreiben in die Liste vor"),
                            s("Dein Rezept ist in der Liste aufgenommen"), s("Fertig")}));
     EXPECT_EQ(recorder.progress, QList<int>({20, 30, 40, 50, 60, 70, 70, 100}));
@@ -231,7 +232,8 @@ TEST_F(Publishing, DownloadCountsAreReadFromTheSite) {
     readDownloadCounts(peers->endpoints().site, kId, {s("Brot"), s("Zopf"), s("Stollen")}, report, nullptr);
     EXPECT_EQ(counts, (QMap<int, int>{{0, 17}, {1, 12}, {2, 0}}));
     EXPECT_EQ(ranges, QList<int>({2}));
-    EXPECT_EQ(status, QStringList({s("*Ich schaue wie oft deine Rezepte gedownloadet wurden"), s("*alles gelesen")}));
+    EXPECT_EQ(status,
+              QStringList({s("*Ich schaue wie oft deine Rezepte gedownloadet wurden"), s("*alles gelesen")}));
 
     status.clear();
     ranges.clear();
@@ -251,7 +253,8 @@ TEST(PublishingWithoutBackup, ABackupServerThatIsDownLeavesErrorLinesAndPublishi
         program.write(s("HTML/Brot") + s(extension), "x");
     const Session session{peers.endpoints(), s("Bernd"), kId, program.path()};
     Recorder recorder;
-    uploadFiles(session, {s("Brot"), base + s(".mlr"), base + s(".jpg"), base + s(".html")}, recorder.report());
+    uploadFiles(session, {s("Brot"), base + s(".mlr"), base + s(".jpg"), base + s(".html")},
+                recorder.report());
     addToList(session, s("Brot"), recorder.report());
     EXPECT_EQ(recorder.status.mid(4, 8),
               QStringList({s("Sicherungs Kopie...."), s("FTP Verbindung gescheitert"), s("Brot.mlr error.."),
