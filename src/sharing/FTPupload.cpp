@@ -104,6 +104,7 @@ void FTPupload::buildControls() {
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_status->setFrameShape(QFrame::StyledPanel);
     m_progress = named(new QProgressBar(this), "progress");
+    m_progress->setTextVisible(false);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_uploaderId = named(new QLabel(QStringLiteral("Statisch"), this), "uploaderId");
@@ -153,15 +154,25 @@ void FTPupload::buildControls() {
     grid->setColumnStretch(1, 4);
     grid->setRowStretch(2, 1);
 
-    // 490 by 176 dialog units in the dialog's font where the screen has room for them.
-    const QFontMetrics metrics(font());
-    screenplacement::place(this, QSize(490 * metrics.averageCharWidth() / 4, 176 * metrics.height() / 8));
+    placeOnScreen();
 
     connect(m_names->lineEdit(), &QLineEdit::textEdited, this, &FTPupload::nameEdited);
     connect(m_names, &QComboBox::activated, this, &FTPupload::nameChosen);
     connect(m_share, &QPushButton::clicked, this, &FTPupload::publish);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_withdraw, &QPushButton::clicked, this, &FTPupload::withdrawTicked);
+}
+
+void FTPupload::placeOnScreen() {
+    // 490 by 176 dialog units in the dialog's font where the screen has room for them.
+    const QFontMetrics metrics(font());
+    screenplacement::place(this, QSize(490 * metrics.averageCharWidth() / 4, 176 * metrics.height() / 8));
+}
+
+void FTPupload::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        placeOnScreen();
 }
 
 int FTPupload::addName(const QString& name) {

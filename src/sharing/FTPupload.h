@@ -78,6 +78,9 @@ Q_SIGNALS:
     // A reading of the download counts has shown all its counts.
     void countsShown();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     // What a worker hands back to the dialog, in order.
     struct Event {
@@ -88,6 +91,7 @@ private:
     };
 
     void buildControls();
+    void placeOnScreen();
     void fillNames();
     void nameEdited(const QString& text);
     void nameChosen(int index);

@@ -10,8 +10,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/prctl.h>
 
 // The outside parties of sharing, run here on 127.0.0.1: a main and a backup FTP server, each with
 // its own account and root folder, and an HTTP server over the main server's root, so that the
@@ -95,6 +97,8 @@ private:
         auto process = std::make_unique<QProcess>();
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
+        // A test that crashes must not leave its servers behind.
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         // Debian's interpreter: the one first on the PATH may lack the FTP server module.
         process->start(QStringLiteral("/usr/bin/python3"), arguments);
         EXPECT_TRUE(process->waitForStarted()) << "cannot start /usr/bin/python3";
