@@ -157,6 +157,16 @@ void setFtp(Handle& h, const FtpServer& server, const QByteArray& url, const Con
     curl_easy_setopt(h.curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kStallSeconds);
 }
 
+void setHttp(Handle& h, const QString& url, const Control& control, const QString& agent) {
+    setCommon(h, control, agent);
+    const QByteArray address = url.toUtf8();
+    curl_easy_setopt(h.curl, CURLOPT_URL, address.constData()); // copied by libcurl
+    curl_easy_setopt(h.curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h.curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h.curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h.curl, CURLOPT_MAXREDIRS, 5L);
+}
+
 const QString kBadAddress = QStringLiteral("server address is not host:port");
 
 } // namespace
@@ -165,13 +175,7 @@ Client::Client(QString agent) : m_agent(std::move(agent)) {}
 
 HttpReply Client::httpGet(const QString& url, const Control& control) const {
     Handle h;
-    setCommon(h, control, m_agent);
-    const QByteArray address = url.toUtf8();
-    curl_easy_setopt(h.curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(h.curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h.curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h.curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h.curl, CURLOPT_MAXREDIRS, 5L);
+    setHttp(h, url, control, m_agent);
     HttpReply reply;
     curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, toBytes);
     curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &reply.body);
@@ -184,13 +188,7 @@ Result Client::httpGetToFile(const QString& url, const QString& localPath, const
     if (!file.open(QIODevice::WriteOnly))
         return failure<Result>(QStringLiteral("cannot create the local file"));
     Handle h;
-    setCommon(h, control, m_agent);
-    const QByteArray address = url.toUtf8();
-    curl_easy_setopt(h.curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(h.curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h.curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h.curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h.curl, CURLOPT_MAXREDIRS, 5L);
+    setHttp(h, url, control, m_agent);
     // An error page must not replace the file.
     curl_easy_setopt(h.curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, toFile);

@@ -212,6 +212,10 @@ void FTPupload::storeNames() {
     atomicfile::write(paths::join(m_setup.programFolder, kNamesFile), ansilines::bytes(lines));
 }
 
+int FTPupload::uploaderItem() const {
+    return m_names->findText(m_uploader, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+}
+
 void FTPupload::setUploader(const QString& name) {
     m_uploader = name;
     m_uploaderId->setText(m_uploader + m_setup.installationCode);
@@ -257,6 +261,9 @@ void FTPupload::refreshPublished() {
         m_refreshAfterJob = true;
         return;
     }
+    // Counts of the old rows must not land in the new ones.
+    if (m_countsCancel)
+        m_countsCancel->store(true);
     m_published->deleteAllRows();
     if (!QDir().mkpath(sharing::temporaryFolder(m_setup.programFolder))) {
         Prompter::current().message(sharing::kNoTemporaryFolder);
@@ -328,7 +335,7 @@ void FTPupload::jobFinished() {
     if (!m_refreshAfterJob)
         return;
     m_refreshAfterJob = false;
-    const int index = m_names->findText(m_uploader, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const int index = uploaderItem();
     if (index >= 0)
         m_names->setCurrentIndex(index);
     refreshPublished();
@@ -337,7 +344,7 @@ void FTPupload::jobFinished() {
 void FTPupload::publish() {
     if (m_job.isRunning() || !uploaderUsable())
         return;
-    if (m_names->findText(m_uploader, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+    if (uploaderItem() < 0)
         addName(m_uploader);
     m_names->setEditText(m_uploader);
     storeNames();

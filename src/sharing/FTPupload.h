@@ -106,6 +106,8 @@ private:
     void setUploader(const QString& name);
     bool uploaderUsable();
     int addName(const QString& name);
+    // The first item equal to the uploader name, or -1.
+    int uploaderItem() const;
     void storeNames();
     sharing::Session session() const;
     void runJob(std::function<void(const sharing::Report&)> job, bool refreshAfter);

@@ -66,13 +66,8 @@ QStringList rows(const CReportCtrl* list) {
     return texts;
 }
 
-class SharingDialog : public ::testing::Test {
+class SharingDialog : public WithSharingPeers {
 protected:
-    static void SetUpTestSuite() { peers = new SharingPeers; }
-    static void TearDownTestSuite() {
-        delete peers;
-        peers = nullptr;
-    }
     void SetUp() override {
         peers->clear();
         Clock::install(&clock);
@@ -89,12 +84,10 @@ protected:
     }
     QByteArray list() const { return peers->mainRoot.read(s("Rezepte/rezeptliste.txt")); }
 
-    static SharingPeers* peers;
     TempDir program;
     ScriptedPrompter prompter;
     FixedClock clock{QDateTime(QDate(2026, 3, 7), QTime(5, 4, 9))};
 };
-SharingPeers* SharingDialog::peers = nullptr;
 } // namespace
 
 TEST_F(SharingDialog, TheSharedFilesAreMadeFromTheEditorsTexts) {

@@ -10,25 +10,16 @@ using internet::Outcome;
 namespace {
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class InternetClient : public ::testing::Test {
+class InternetClient : public WithSharingPeers {
 protected:
-    static void SetUpTestSuite() { peers = new SharingPeers; }
-    static void TearDownTestSuite() {
-        delete peers;
-        peers = nullptr;
-    }
-    void SetUp() override { peers->clear(); }
-
     internet::FtpServer main() const { return peers->endpoints().main; }
     QString http(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1").arg(peers->httpPort) + path;
     }
 
-    static SharingPeers* peers;
     TempDir local;
     internet::Client client{QStringLiteral("HServer")};
 };
-SharingPeers* InternetClient::peers = nullptr;
 
 QByteArray everyByte() {
     QByteArray bytes;

@@ -40,15 +40,8 @@ struct Recorder {
     }
 };
 
-class Publishing : public ::testing::Test {
+class Publishing : public WithSharingPeers {
 protected:
-    static void SetUpTestSuite() { peers = new SharingPeers; }
-    static void TearDownTestSuite() {
-        delete peers;
-        peers = nullptr;
-    }
-    void SetUp() override { peers->clear(); }
-
     Session session() const { return {peers->endpoints(), s("Bernd"), kId, program.path()}; }
 
     // The three files as prepared for upload.
@@ -70,10 +63,8 @@ protected:
     QByteArray lock() const { return peers->mainRoot.read(s("Rezepte/sync.ini")); }
     void setLock(const char* text) const { peers->mainRoot.write(s("Rezepte/sync.ini"), text); }
 
-    static SharingPeers* peers;
     TempDir program;
 };
-SharingPeers* Publishing::peers = nullptr;
 } // namespace
 
 TEST_F(Publishing, PublishingPutsTheFilesOnBothServersAndTheEntryInTheList) {
@@ -121,8 +112,9 @@ TEST_F(Publishing, AWriterWhoReleasesTheLockIsWaitedFor) {
         if (second == 25)
             setLock("OK\r\n");
         // Until the lock is ours, nobody has touched the list.
-        if (second < 30)
+        if (second < 30) {
             EXPECT_FALSE(peers->mainRoot.exists(s("Rezepte/rezeptliste.txt")));
+        }
     };
     publish(s("Brot"), recorder);
     EXPECT_EQ(recorder.elapsed, 30);

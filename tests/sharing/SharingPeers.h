@@ -124,3 +124,16 @@ private:
     std::unique_ptr<QProcess> m_backup;
     std::unique_ptr<QProcess> m_http;
 };
+
+// A test suite with one set of servers for all its tests; each test starts with empty roots.
+class WithSharingPeers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { peers = new SharingPeers; }
+    static void TearDownTestSuite() {
+        delete peers;
+        peers = nullptr;
+    }
+    void SetUp() override { peers->clear(); }
+
+    static inline SharingPeers* peers = nullptr;
+};
