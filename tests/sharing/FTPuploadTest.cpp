@@ -91,7 +91,13 @@ protected:
 } // namespace
 
 TEST_F(SharingDialog, TheSharedFilesAreMadeFromTheEditorsTexts) {
-    program.write(s("Foto.jpg"), jpeg(1024, 1024, Qt::blue));
+    // Red above, blue below: squeezed in height, the border moves to the preview's middle row.
+    QImage halves(1024, 1024, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    for (int y = 512; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x)
+            halves.setPixel(x, y, qRgb(0, 0, 255));
+    ASSERT_TRUE(halves.save(program.file(s("Foto.jpg")), "JPG"));
     ShareRequest request{brot(),
                          program.file(s("Foto.jpg")),
                          {s("http://x"), s("http://x/k.png"), s("Bernd"), s("BerndK7Q2")},
@@ -105,7 +111,8 @@ TEST_F(SharingDialog, TheSharedFilesAreMadeFromTheEditorsTexts) {
         EXPECT_TRUE(program.exists(s(file))) << file;
     const QImage preview(files->picture);
     EXPECT_EQ(preview.size(), QSize(512, 352));
-    EXPECT_EQ(QColor(preview.pixel(256, 176)).blue() > 200, true);
+    EXPECT_GT(QColor(preview.pixel(256, 168)).red(), 200);
+    EXPECT_GT(QColor(preview.pixel(256, 184)).blue(), 200);
     // The copy stands alone: saved by the uploader, no base recipe, the texts as typed.
     const recipefile::ReadResult copy = recipefile::readRecipeFile(files->recipe);
     ASSERT_EQ(copy.status, recipefile::ReadResult::Status::Ok);
