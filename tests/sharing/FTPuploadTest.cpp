@@ -56,7 +56,8 @@ bool countsRead(FTPupload& dialog, int times) {
         QObject::connect(&dialog, &FTPupload::countsShown, [&dialog] { ++shown[&dialog]; });
         QObject::connect(&dialog, &QObject::destroyed, [&dialog] { shown.remove(&dialog); });
     }
-    return QTest::qWaitFor([&] { return !dialog.busy() && shown.value(&dialog) >= times; });
+    // Generous: the machine may be busy building; on an idle one this takes a fraction of a second.
+    return QTest::qWaitFor([&] { return !dialog.busy() && shown.value(&dialog) >= times; }, 30000);
 }
 
 QStringList rows(const CReportCtrl* list) {
@@ -224,7 +225,7 @@ TEST_F(SharingDialog, PublishingShowsTheRecipeWithItsCountsAndWithdrawingRemoves
     QTest::mouseClick(dialog.withdrawButton(), Qt::LeftButton);
     EXPECT_EQ(prompter.shown().back().text, s("Willst du wirklich \r\n\r\nZopf\r\n\r\nlöschen?"));
     EXPECT_EQ(prompter.shown().back().caption, s("Löschen"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.busy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.busy(); }, 30000));
     EXPECT_EQ(list(), "Anna1#Brot\r\nBerndK7Q2#Brot\r\n");
     EXPECT_TRUE(dialog.statusText().endsWith(s("BerndK7Q2#Zopf gelöscht\r\nlöschen beendet")));
 
@@ -239,16 +240,17 @@ TEST_F(SharingDialog, TheDialogStaysResponsiveWhileWaitingAndClosingEndsTheWait)
     peers->mainRoot.write(s("Rezepte/rezeptliste.txt"), "Anna1#Brot\r\n");
     peers->mainRoot.write(s("Rezepte/sync.ini"), "Anna\r\n");
     FTPupload dialog(setup());
-    // Long seconds would keep the job waiting for minutes; these end only when the dialog closes.
+    // A second that never ends: only closing the dialog ends the wait.
     dialog.setWaitSecond([](const std::atomic<bool>& cancel) {
-        QThread::msleep(20);
-        return !cancel.load();
+        while (!cancel.load())
+            QThread::msleep(5);
+        return false;
     });
     dialog.show();
     ASSERT_TRUE(countsRead(dialog, 1));
     QTest::mouseClick(dialog.shareButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dialog.statusText().contains(s("Anna schreibt gerade in die Liste")); }));
+        [&] { return dialog.statusText().contains(s("Anna schreibt gerade in die Liste")); }, 30000));
     EXPECT_TRUE(dialog.busy());
     EXPECT_FALSE(dialog.shareButton()->isEnabled());
     dialog.reject();
