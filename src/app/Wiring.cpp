@@ -19,6 +19,7 @@
 #include "sensors/SensorKeys.h"
 #include "sensors/SensorStation.h"
 #include "sensors/dia_ServerLogs.h"
+#include "sharing/FTPupload.h"
 #include "users/EditCommand.h"
 #include "users/Einstellung.h"
 #include "users/Workspaces.h"
@@ -220,7 +221,14 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     return hooks;
 }
 
-MainWindowHooks mainWindowHooks() { return mainWindowHooks(RezeptEingabe::opener(), synchroniseWithBackup); }
+MainWindowHooks mainWindowHooks() {
+    // Sharing keeps its installation code in the window's own preference store.
+    const RezeptEingabe::ShareOpener share = [](RezeptEingabe& editor, const QString& picture) {
+        auto* window = qobject_cast<CMehloraDlg*>(editor.parentWidget());
+        return FTPupload::open(editor, picture, window ? window->prefs() : nullptr);
+    };
+    return mainWindowHooks(RezeptEingabe::opener(share), synchroniseWithBackup);
+}
 
 bool copyRecipeFromCommandLine(const QString& path) {
     return RezeptKopie::run(path, paths::programFolder()) == QDialog::Accepted;

@@ -27,4 +27,7 @@ inline const QString kSectionDevices = QStringLiteral("Server Gerät");
 
 inline const QString kSectionSecurity = QStringLiteral("Sicherheit");
 inline const SettingKey kServicePassword{kSectionSecurity, QStringLiteral("Service Passwort")};
+
+// Made once at random; appended to the uploader name of shared recipes.
+inline const SettingKey kInstallationCode{QStringLiteral("Teilen"), QStringLiteral("Installationscode")};
 } // namespace prefs
