@@ -10,6 +10,7 @@
 #include "recipes/RecipeFile.h"
 #include "sensors/dia_ServerLogs.h"
 #include "settings/SSaveIni.h"
+#include "editor/RezeptKopie.h"
 #include "sharing/FTPupload.h"
 #include "support/ProgramFolderScope.h"
 #include "support/ScreenCheck.h"
@@ -181,5 +182,10 @@ TEST_F(ScreenFit, DialogsFitTheScreen) {
         sharing.startTimer()->stop();
         sharing.setFont(large);
         expectOnScreen(&sharing, "sharing");
+    }
+    {
+        RezeptKopie copy(dir.file(s("Hefezopf.mlr")), dir.path());
+        copy.setFont(large);
+        expectOnScreen(&copy, "recipe copy");
     }
 }
