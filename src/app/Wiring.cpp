@@ -197,8 +197,10 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     hooks.edit = [openEditor, synchronise](QWidget* window, const QString&) {
         return editAfterLogin(*static_cast<CMehloraDlg*>(window), openEditor, synchronise);
     };
+    // An installed package brings its own entries; only a portable program writes them.
     hooks.registerFileAssociation = [] {
-        fileassociation::registerFileType(QCoreApplication::applicationFilePath());
+        if (paths::isPortable())
+            fileassociation::registerFileType(paths::executableFile());
     };
     hooks.migrateOldFolders = [](QWidget* widget) {
         auto* window = static_cast<CMehloraDlg*>(widget);
