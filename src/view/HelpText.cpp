@@ -18,6 +18,8 @@ QString helpText(const QString& serverAddressText) {
         QStringLiteral("/exit  = beendet Programm"),
         QStringLiteral("/aus   = Schaltet Rechner aus"),
         QStringLiteral("/update= liest alle Rezepte neu ein"),
+        QStringLiteral("/prozent = Bäckerprozente und TA ein/aus"),
+        QStringLiteral("/kessel 120 = Teig auf Kessel zu 120 kg teilen, /kessel 0 = aus"),
         QStringLiteral("/notiz oder /Notizen ="),
         QStringLiteral("Einer anderen Schicht eine Nachricht hinterlassen"),
         QString(),
