@@ -55,7 +55,11 @@ void CMehloraDlg::chooseColumns(const ingredientcolumns::Choice& choice) {
 void CMehloraDlg::showExtraColumns() {
     const ingredientcolumns::Extras extras =
         ingredientcolumns::extras(m_ingredients, m_scaled, m_columnChoice);
+    m_batchLine = extras.message;
     QTableWidget* list = m_ingredientList;
+    // A window whose initialisation was cut short keeps its list without columns.
+    if (list->columnCount() < kFixedColumns)
+        return;
     const int columns = kFixedColumns + int(extras.columns.size());
     if (list->columnCount() != columns)
         list->setColumnCount(columns);
@@ -83,5 +87,4 @@ void CMehloraDlg::showExtraColumns() {
         setShadedCell(list, rows - 1, 1, QString());
         list->item(rows - 1, 0)->setData(ingredientcolumns::kDoughYieldRole, true);
     }
-    m_batchLine = extras.message;
 }
