@@ -1,4 +1,5 @@
 #include "controls/SStatusPic.h"
+#include "platform/InstanceLock.h"
 #include "platform/PrintDevice.h"
 #include "settings/PrefsKeys.h"
 #include "support/PdfText.h"
@@ -166,4 +167,21 @@ TEST_F(ExtraColumns, WidePaperCarriesTheColumnsTheRollDoesNot) {
               QStringList({s("Roggenmischbrot"), s("Sauerteig"), s("Roggenmehl Type 1150 55.804 kg")}));
     EXPECT_FALSE(roll.contains(s("TA 172")));
     EXPECT_FALSE(roll.join(u' ').contains(s("18.601")));
+}
+
+TEST_F(ExtraColumns, SecondFullScreenWindowKeepsItsListWithoutColumns) {
+    command(s("/PROZENT"));
+    window.reset();
+    InstanceLock::setFolder(dir.path());
+    dir.write(
+        s("Prefs.ini"),
+        dir.read(s("Prefs.ini")).replace("[Einstellungen]\n", "[Einstellungen]\nGroß Starten:=\"1\";\n"));
+    CMehloraDlg first;
+    first.initialise();
+    EXPECT_EQ(first.ingredientList()->columnCount(), 3);
+    CMehloraDlg second;
+    second.initialise();
+    EXPECT_EQ(second.ingredientList()->columnCount(), 0);
+    InstanceLock::releaseForTests();
+    InstanceLock::setFolder(QString());
 }
