@@ -1,10 +1,12 @@
 #include "app/CMehloraApp.h"
 
 #include "app/CMehloraDlg.h"
+#include "app/ExampleOffer.h"
 #include "app/QtTranslations.h"
 #include "app/WidgetPrompter.h"
 #include "app/Wiring.h"
 #include "controls/IconSet.h"
+#include "platform/Paths.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,6 +21,10 @@ int CMehloraApp::run(int argc, char** argv) {
     installGermanQtTranslations(app);
     WidgetPrompter prompter;
     Prompter::install(&prompter);
+    // Data files are opened by bare name: the data folder is the working folder.
+    paths::enterProgramFolder();
+    if (!paths::isPortable())
+        exampleoffer::offerExamples(paths::programFolder(), paths::folderOf(paths::executableFile()));
 
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1 && !copyRecipeFromCommandLine(arguments.at(1)))

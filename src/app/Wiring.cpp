@@ -1,14 +1,17 @@
 #include "app/Wiring.h"
 
 #include "app/CMehloraDlg.h"
+#include "backup/FolderMigration.h"
 #include "backup/SensorBackup.h"
 #include "backup/StickCheck.h"
 #include "backup/SynWin.h"
 #include "controls/IconSet.h"
 #include "controls/SStatusPic.h"
 #include "editor/RezeptEingabe.h"
+#include "editor/RezeptKopie.h"
 #include "notes/NoteFile.h"
 #include "notes/Win_Notizen.h"
+#include "platform/FileAssociation.h"
 #include "platform/NativePaths.h"
 #include "platform/Paths.h"
 #include "platform/Volumes.h"
@@ -16,6 +19,7 @@
 #include "sensors/SensorKeys.h"
 #include "sensors/SensorStation.h"
 #include "sensors/dia_ServerLogs.h"
+#include "sharing/FTPupload.h"
 #include "users/EditCommand.h"
 #include "users/Einstellung.h"
 #include "users/Workspaces.h"
@@ -25,6 +29,7 @@
 #include "watercalc/Thermo_mix.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -192,6 +197,20 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     hooks.edit = [openEditor, synchronise](QWidget* window, const QString&) {
         return editAfterLogin(*static_cast<CMehloraDlg*>(window), openEditor, synchronise);
     };
+    // An installed package brings its own entries; only a portable program writes them.
+    hooks.registerFileAssociation = [] {
+        if (paths::isPortable())
+            fileassociation::registerFileType(paths::executableFile());
+    };
+    hooks.migrateOldFolders = [](QWidget* widget) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        migration::MigrationSurface surface;
+        surface.message = [window](const QString& text, bool replace) {
+            window->appendMessageLine(text, replace);
+        };
+        surface.keepResponsive = [] { QCoreApplication::processEvents(); };
+        migration::migrateOldRecipeFolders(window->programFolder(), surface);
+    };
     hooks.backup = [synchronise](QWidget* window, const QString& workspace) {
         const QString folder = static_cast<CMehloraDlg*>(window)->programFolder();
         if (synchronise)
@@ -204,6 +223,15 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     return hooks;
 }
 
-MainWindowHooks mainWindowHooks() { return mainWindowHooks(RezeptEingabe::opener(), synchroniseWithBackup); }
+MainWindowHooks mainWindowHooks() {
+    // Sharing keeps its installation code in the window's own preference store.
+    const RezeptEingabe::ShareOpener share = [](RezeptEingabe& editor, const QString& picture) {
+        auto* window = qobject_cast<CMehloraDlg*>(editor.parentWidget());
+        return FTPupload::open(editor, picture, window ? window->prefs() : nullptr);
+    };
+    return mainWindowHooks(RezeptEingabe::opener(share), synchroniseWithBackup);
+}
 
-bool copyRecipeFromCommandLine(const QString&) { return true; }
+bool copyRecipeFromCommandLine(const QString& path) {
+    return RezeptKopie::run(path, paths::programFolder()) == QDialog::Accepted;
+}

@@ -56,6 +56,7 @@ public:
 
     const EditorLists& lists() const { return m_lists; }
     // Texts as the program holds them (lines end in CR LF or CR).
+    const QString& user() const { return m_user; }
     const QString& infoText() const { return m_infoText; }
     const QString& createdText() const { return m_createdText; }
     const QString& picturePath() const { return m_picturePath; }

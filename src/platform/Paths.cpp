@@ -1,20 +1,59 @@
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QString& overriddenFolder() {
     static QString folder;
     return folder;
 }
+
+// Files that only a program folder in use holds.
+const char* const kDataMarks[] = {"KW-Rezepte", "gruppe.ini", "Prefs.ini", "KWMLPW.dll"};
+
+bool ownedAndWritable(const QString& folder) {
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(folder);
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           ::access(path.constData(), W_OK | X_OK) == 0;
+}
 } // namespace
 
 namespace paths {
 
+QString dataFolderFor(const QString& executableFolder, const QString& userFolder) {
+    const QString folder = withTrailingSlash(executableFolder);
+    for (const char* mark : kDataMarks)
+        if (QFileInfo::exists(folder + QString::fromLatin1(mark)))
+            return folder;
+    // A program in the system's folders never keeps data there, not even when root starts it.
+    if (!folder.startsWith(QStringLiteral("/usr/")) && ownedAndWritable(folder))
+        return folder;
+    return withTrailingSlash(userFolder);
+}
+
 QString programFolder() {
     if (!overriddenFolder().isEmpty())
         return overriddenFolder();
-    return withTrailingSlash(QCoreApplication::applicationDirPath());
+    static const QString folder =
+        dataFolderFor(QCoreApplication::applicationDirPath(),
+                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return folder;
+}
+
+QString executableFile() { return QCoreApplication::applicationFilePath(); }
+
+bool isPortable() { return programFolder() == withTrailingSlash(QCoreApplication::applicationDirPath()); }
+
+bool enterProgramFolder() {
+    const QString folder = programFolder();
+    return QDir().mkpath(folder) && QDir::setCurrent(folder);
 }
 
 void setProgramFolder(const QString& folder) {

@@ -2,8 +2,19 @@
 #include <QString>
 
 namespace paths {
-// The folder of the running program, always ending in "/". Tests point it elsewhere.
+// The folder of the program's data, always ending in "/": the folder of the executable when it is
+// in use as one or is the user's own (a portable install), otherwise the user's data folder (an
+// installed package). Decided once; tests point it elsewhere.
 QString programFolder();
+// The rule behind it, for an executable in `executableFolder` and the user's data folder.
+QString dataFolderFor(const QString& executableFolder, const QString& userFolder);
+// The running program itself, for entries that start it.
+QString executableFile();
+// True when the data lie next to the executable.
+bool isPortable();
+// Creates the data folder when missing and makes it the working folder, so files opened by bare
+// name ("Prefs.ini", "Note.txt", "Serverdaten") lie in it. False when that failed.
+bool enterProgramFolder();
 void setProgramFolder(const QString& folder);
 
 // Appends exactly one "/" when the text does not end in one.

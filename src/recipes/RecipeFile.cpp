@@ -151,8 +151,10 @@ QString picturePath(const QString& recipePath) {
 }
 
 QString saveLine(const QString& savedBy, const QDateTime& savedAt) {
-    return kSavedTag + savedBy + u'#' + savedAt.toString(kStampFormat);
+    return saveLine(savedBy, savedAt.toString(kStampFormat));
 }
+
+QString saveLine(const QString& savedBy, const QString& stamp) { return kSavedTag + savedBy + u'#' + stamp; }
 
 QByteArray withSaveLine(const QByteArray& bytes, const QString& savedBy, const QDateTime& savedAt) {
     const qsizetype first = bytes.indexOf('\n');
@@ -163,9 +165,13 @@ QByteArray withSaveLine(const QByteArray& bytes, const QString& savedBy, const Q
 }
 
 QByteArray recipeBytes(const RecipeTexts& texts, const QDateTime& savedAt) {
+    return recipeBytes(texts, savedAt.toString(kStampFormat));
+}
+
+QByteArray recipeBytes(const RecipeTexts& texts, const QString& stamp) {
     QString text;
     text += kMagic + u'\n';
-    text += saveLine(texts.savedBy, savedAt) + u'\n';
+    text += saveLine(texts.savedBy, stamp) + u'\n';
     text += texts.baseRecipe + u'\n';
     text += kWeighingTag + u'\n';
     text += block(texts.weighingText);

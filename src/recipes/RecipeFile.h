@@ -60,12 +60,15 @@ struct RecipeTexts {
     QString notesText;
 };
 QByteArray recipeBytes(const RecipeTexts& texts, const QDateTime& savedAt);
+// The same with the save stamp already as text (kStampFormat).
+QByteArray recipeBytes(const RecipeTexts& texts, const QString& stamp);
 // Whether the one-line fields (who saved it, base recipe, tolerance) hold no line break.
 bool fitsGrammar(const RecipeTexts& texts);
 // The text with every CR and LF removed, for a field that must stay on one line.
 QString oneLine(QString text);
 // Line 2 of a written recipe: who saved it and when.
 QString saveLine(const QString& savedBy, const QDateTime& savedAt);
+QString saveLine(const QString& savedBy, const QString& stamp);
 // The file's bytes with a new line 2; line 1 and lines 3 onward stay byte for byte.
 QByteArray withSaveLine(const QByteArray& bytes, const QString& savedBy, const QDateTime& savedAt);
 // Written atomically; false when the file cannot be created or a one-line field holds a line break.

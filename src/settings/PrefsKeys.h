@@ -32,4 +32,7 @@ inline const SettingKey kMixerCapacity{kSectionRecipeView, QStringLiteral("Kesse
 
 inline const QString kSectionSecurity = QStringLiteral("Sicherheit");
 inline const SettingKey kServicePassword{kSectionSecurity, QStringLiteral("Service Passwort")};
+
+// Made once at random; appended to the uploader name of shared recipes.
+inline const SettingKey kInstallationCode{QStringLiteral("Teilen"), QStringLiteral("Installationscode")};
 } // namespace prefs

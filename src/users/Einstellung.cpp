@@ -262,7 +262,7 @@ void Einstellung::markStickClicked() {
 
 void Einstellung::autoStartClicked(bool on) {
     if (on)
-        autostart::enable(m_fields.programFolder);
+        autostart::enable(m_fields.programFolder, paths::executableFile());
     else
         autostart::disable();
 }

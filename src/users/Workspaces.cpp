@@ -1,12 +1,14 @@
 #include "users/Workspaces.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "recipes/Catalogue.h"
 #include "users/AnsiLines.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 namespace users {
@@ -58,6 +60,21 @@ bool writeWorkspaceFile(const QString& programFolder, const WorkspaceList& list)
 
 bool writeWorkspaceFile(const QString& programFolder, const std::vector<gruppe>& entries) {
     return writeWorkspaceFile(programFolder, WorkspaceList{entries, {}, {}});
+}
+
+bool appendWorkspaceLines(const QString& programFolder, const QString& name) {
+    const QString path = paths::join(programFolder, kWorkspaceFileName);
+    QByteArray bytes;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    else if (file.exists())
+        return false; // never replace a file that could not be read
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += "\r\n";
+    bytes +=
+        cp1252::encode(kNameLabel + name + QStringLiteral("\r\n") + kBackupLabel + QStringLiteral("\r\n"));
+    return atomicfile::write(path, bytes);
 }
 
 QString backupFolderOf(const QString& programFolder, const QString& workspace) {

@@ -33,6 +33,9 @@ std::vector<gruppe> readWorkspaceFile(const QString& programFolder);
 // false when it cannot be written.
 bool writeWorkspaceFile(const QString& programFolder, const WorkspaceList& list);
 bool writeWorkspaceFile(const QString& programFolder, const std::vector<gruppe>& entries);
+// Adds "Gruppe#" + name and "Backuppfad#" at the end of "gruppe.ini", every byte before them
+// unchanged (a last line without its end gets one); false when it cannot be written.
+bool appendWorkspaceLines(const QString& programFolder, const QString& name);
 // The backup folder of the first workspace of that name, ending in "/", or empty.
 QString backupFolderOf(const QString& programFolder, const QString& workspace);
 

@@ -7,6 +7,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/ProgramStarter.h"
+#include "support/RecordingStarter.h"
 #include "recipes/RecipeFile.h"
 #include "settings/SSaveIni.h"
 #include "support/ProgramFolderScope.h"
@@ -31,17 +32,6 @@
 
 namespace {
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
-class RecordingStarter : public ProgramStarter {
-public:
-    RecordingStarter() { ProgramStarter::install(this); }
-    ~RecordingStarter() override { ProgramStarter::install(nullptr); }
-    bool start(const QString& program, const QStringList& arguments) override {
-        started.append(program + u' ' + arguments.join(u' '));
-        return true;
-    }
-    QStringList started;
-};
 
 // Types any text, umlauts included, as key presses.
 void typeText(QWidget* widget, const QString& text) {

@@ -1,6 +1,12 @@
 #include "platform/Paths.h"
 
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Paths, JoinUsesExactlyOneSlash) {
     EXPECT_EQ(paths::join(QStringLiteral("/a/b"), QStringLiteral("c")), QStringLiteral("/a/b/c"));
@@ -17,4 +23,29 @@ TEST(Paths, UnsafeNamesAreRefused) {
         EXPECT_FALSE(paths::isSafeName(QString::fromUtf8(bad))) << bad;
     for (const char* good : {"Brötchen", "Bäckerei 1", "...", "a.b", "#$x"})
         EXPECT_TRUE(paths::isSafeName(QString::fromUtf8(good))) << good;
+}
+
+// Where the data live: next to a portable program, in the user's folder for an installed one.
+TEST(DataFolder, PortableOrPerUser) {
+    TempDir dir;
+    const QString user = dir.file(QStringLiteral("user-data"));
+    const QString own = dir.file(QStringLiteral("portable"));
+    QDir().mkpath(own);
+    EXPECT_EQ(paths::dataFolderFor(own, user), own + u'/');
+
+    // A folder that is not the user's to write: an installed program.
+    const QString system = dir.file(QStringLiteral("installed"));
+    QDir().mkpath(system);
+    const QByteArray systemBytes = QFile::encodeName(system);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(systemBytes.constData(), 65534, 65534), 0);
+    else
+        ASSERT_EQ(::chmod(systemBytes.constData(), 0555), 0);
+    EXPECT_EQ(paths::dataFolderFor(system, user), user + u'/');
+    EXPECT_EQ(paths::dataFolderFor(QStringLiteral("/usr/bin"), user), user + u'/');
+
+    // An older portable install keeps its data where they are, whoever owns the folder now.
+    dir.write(QStringLiteral("installed/gruppe.ini"), "Gruppe#Backstube\r\nBackuppfad#\r\n");
+    EXPECT_EQ(paths::dataFolderFor(system, user), system + u'/');
+    ::chmod(systemBytes.constData(), 0755);
 }

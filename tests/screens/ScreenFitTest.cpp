@@ -10,6 +10,8 @@
 #include "recipes/RecipeFile.h"
 #include "sensors/dia_ServerLogs.h"
 #include "settings/SSaveIni.h"
+#include "editor/RezeptKopie.h"
+#include "sharing/FTPupload.h"
 #include "support/ProgramFolderScope.h"
 #include "support/ScreenCheck.h"
 #include "support/ScriptedPrompter.h"
@@ -31,6 +33,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using screencheck::expectOnScreen;
@@ -169,5 +172,20 @@ TEST_F(ScreenFit, DialogsFitTheScreen) {
         expectOnScreen(&viewer, "log viewer");
         ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.table()->rowCount() == 28; }));
         expectFiguresFit(viewer.table(), {0, 1, 4, 6});
+    }
+    {
+        FTPupload::Setup setup;
+        setup.installationCode = s("K7Q2ABCD");
+        setup.programFolder = dir.path();
+        setup.user = s("Bäckerei Sonnenschein am Marktplatz");
+        FTPupload sharing(setup);
+        sharing.startTimer()->stop();
+        sharing.setFont(large);
+        expectOnScreen(&sharing, "sharing");
+    }
+    {
+        RezeptKopie copy(dir.file(s("Hefezopf.mlr")), dir.path());
+        copy.setFont(large);
+        expectOnScreen(&copy, "recipe copy");
     }
 }

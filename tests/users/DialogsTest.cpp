@@ -1,3 +1,4 @@
+#include "platform/Paths.h"
 #include "settings/PrefsKeys.h"
 #include "settings/SSaveIni.h"
 #include "support/ScreenCheck.h"
@@ -452,8 +453,11 @@ TEST_F(SettingsTest, AutostartBoxWritesAndDeletesTheEntryAtOnce) {
     auto d = open();
     auto* box = child<QCheckBox>(d.get(), "autoStart");
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));
-    EXPECT_TRUE(config.read(s("autostart/Mehlora.desktop"))
-                    .contains(("Exec=\"" + dir.path() + "mehlora\"").toUtf8()));
+    // The running program starts, in the program folder.
+    const QByteArray entry = config.read(s("autostart/Mehlora.desktop"));
+    EXPECT_TRUE(entry.contains(("Exec=\"" + paths::executableFile() + "\"\n").toUtf8()))
+        << entry.toStdString();
+    EXPECT_TRUE(entry.contains(("Path=" + dir.path() + "\n").toUtf8())) << entry.toStdString();
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_FALSE(config.exists(s("autostart/Mehlora.desktop")));
     click(d.get(), "cancel");

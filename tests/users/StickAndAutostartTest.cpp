@@ -54,7 +54,7 @@ private:
 TEST_F(AutostartTest, EnableWritesEntryAndDisableDeletesIt) {
     EXPECT_EQ(autostart::entryPath(), config.path() + s("autostart/Mehlora.desktop"));
     EXPECT_TRUE(autostart::disable()); // nothing there: nothing to do
-    ASSERT_TRUE(autostart::enable(s("/opt/Mehlora Bäckerei/")));
+    ASSERT_TRUE(autostart::enable(s("/opt/Mehlora Bäckerei/"), s("/opt/Mehlora Bäckerei/mehlora")));
     EXPECT_EQ(config.read(s("autostart/Mehlora.desktop")),
               s("[Desktop Entry]\nType=Application\nName=Mehlora\n"
                 "Exec=\"/opt/Mehlora Bäckerei/mehlora\"\nPath=/opt/Mehlora Bäckerei/\n"
@@ -65,10 +65,11 @@ TEST_F(AutostartTest, EnableWritesEntryAndDisableDeletesIt) {
 }
 
 TEST(AutostartEntry, QuotesCharactersTheExecLineWouldTakeApart) {
-    const QString text = QString::fromUtf8(autostart::entryBytes(s("/opt/a\"b$c\\d")));
+    const QString text =
+        QString::fromUtf8(autostart::entryBytes(s("/opt/a\"b$c\\d"), s("/opt/a\"b$c\\d/mehlora")));
     EXPECT_TRUE(text.contains(s("Exec=\"/opt/a\\\\\"b\\\\$c\\\\\\\\d/mehlora\"\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(s("Path=/opt/a\"b$c\\\\d/\n")));
     // A percent sign would start a field code.
-    const QString percent = QString::fromUtf8(autostart::entryBytes(s("/opt/100%")));
+    const QString percent = QString::fromUtf8(autostart::entryBytes(s("/opt/100%"), s("/opt/100%/mehlora")));
     EXPECT_TRUE(percent.contains(s("Exec=\"/opt/100%%/mehlora\"\n"))) << percent.toStdString();
 }

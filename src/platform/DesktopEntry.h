@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+// Pieces of freedesktop desktop entries, shared by the autostart entry and the file association.
+namespace desktopentry {
+// A string value: backslash and line breaks escaped.
+QString escapeValue(QString text);
+// One quoted argument of an Exec line.
+QString quoteArgument(const QString& text);
+} // namespace desktopentry

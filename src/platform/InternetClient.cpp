@@ -1,0 +1,264 @@
+#include "platform/InternetClient.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QUrl>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace internet {
+
+namespace {
+
+// Short enough that a missing server is noticed at once, long enough for a slow line.
+constexpr long kConnectSeconds = 10;
+// A transfer that moves less than one byte per second for this long has hung.
+constexpr long kStallSeconds = 30;
+
+struct Handle {
+    Handle() {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        curl = curl_easy_init();
+    }
+    ~Handle() {
+        if (curl)
+            curl_easy_cleanup(curl);
+        if (quote)
+            curl_slist_free_all(quote);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    CURL* curl = nullptr;
+    curl_slist* quote = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    const Control* control = nullptr;
+};
+
+int onProgress(void* data, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) {
+    const Control& control = *static_cast<Handle*>(data)->control;
+    if (control.cancel && control.cancel->load())
+        return 1;
+    if (control.progress) {
+        if (upTotal > 0 || upNow > 0)
+            control.progress(upNow, upTotal);
+        else
+            control.progress(downNow, downTotal);
+    }
+    return 0;
+}
+
+size_t toBytes(char* data, size_t size, size_t count, void* target) {
+    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t toFile(char* data, size_t size, size_t count, void* target) {
+    const qint64 written = static_cast<QSaveFile*>(target)->write(data, qint64(size * count));
+    return written < 0 ? 0 : size_t(written);
+}
+
+size_t fromFile(char* data, size_t size, size_t count, void* source) {
+    const qint64 read = static_cast<QFile*>(source)->read(data, qint64(size * count));
+    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+}
+
+void setCommon(Handle& h, const Control& control, const QString& agent) {
+    h.control = &control;
+    curl_easy_setopt(h.curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h.curl, CURLOPT_ERRORBUFFER, h.error);
+    curl_easy_setopt(h.curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    curl_easy_setopt(h.curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h.curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &h);
+    const QByteArray agentBytes = agent.toUtf8();
+    curl_easy_setopt(h.curl, CURLOPT_USERAGENT, agentBytes.constData()); // copied by libcurl
+}
+
+Outcome outcomeOf(CURLcode code) {
+    switch (code) {
+    case CURLE_OK:
+        return Outcome::Ok;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return Outcome::NoConnection;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return Outcome::NotFound;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return Outcome::Cancelled;
+    default:
+        return Outcome::Failed;
+    }
+}
+
+template <typename R> R finish(Handle& h, CURLcode code, R result) {
+    result.outcome = outcomeOf(code);
+    curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &result.status);
+    if (code != CURLE_OK)
+        result.error = QString::fromUtf8(h.error[0] ? h.error : curl_easy_strerror(code));
+    return result;
+}
+
+template <typename R> R failure(const QString& error) {
+    R result;
+    result.outcome = Outcome::Failed;
+    result.error = error;
+    return result;
+}
+
+// "ftp://host:port/%2Fa/b": the leading %2F makes the path absolute; credentials go separately.
+std::optional<QByteArray> ftpUrl(const FtpServer& server, const QString& remotePath) {
+    const QString address = server.address.trimmed();
+    const qsizetype colon = address.lastIndexOf(u':');
+    const QString host = colon < 0 ? address : address.left(colon);
+    int port = 21;
+    if (colon >= 0) {
+        bool number = false;
+        port = address.mid(colon + 1).toInt(&number);
+        if (!number || port < 1 || port > 65535)
+            return std::nullopt;
+    }
+    if (host.isEmpty() || host.contains(u'/') || host.contains(u'@'))
+        return std::nullopt;
+    QByteArray url = "ftp://" + QUrl::toAce(host) + ':' + QByteArray::number(port) + "/%2F";
+    QStringList segments = remotePath.split(u'/', Qt::SkipEmptyParts);
+    QByteArrayList encoded;
+    for (const QString& segment : segments)
+        encoded.append(QUrl::toPercentEncoding(segment));
+    return url + encoded.join('/');
+}
+
+void setFtp(Handle& h, const FtpServer& server, const QByteArray& url, const Control& control,
+            const QString& agent) {
+    setCommon(h, control, agent);
+    curl_easy_setopt(h.curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h.curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    const QByteArray user = server.user.toUtf8();
+    const QByteArray password = server.password.toUtf8();
+    curl_easy_setopt(h.curl, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(h.curl, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(h.curl, CURLOPT_FTP_USE_EPSV, 1L); // passive
+    curl_easy_setopt(h.curl, CURLOPT_TRANSFERTEXT, 0L); // binary (type I)
+    curl_easy_setopt(h.curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(h.curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kStallSeconds);
+}
+
+void setHttp(Handle& h, const QString& url, const Control& control, const QString& agent) {
+    setCommon(h, control, agent);
+    const QByteArray address = url.toUtf8();
+    curl_easy_setopt(h.curl, CURLOPT_URL, address.constData()); // copied by libcurl
+    curl_easy_setopt(h.curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h.curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h.curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h.curl, CURLOPT_MAXREDIRS, 5L);
+}
+
+const QString kBadAddress = QStringLiteral("server address is not host:port");
+
+} // namespace
+
+Client::Client(QString agent) : m_agent(std::move(agent)) {}
+
+HttpReply Client::httpGet(const QString& url, const Control& control) const {
+    Handle h;
+    setHttp(h, url, control, m_agent);
+    HttpReply reply;
+    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, toBytes);
+    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &reply.body);
+    const CURLcode code = curl_easy_perform(h.curl);
+    return finish(h, code, std::move(reply));
+}
+
+Result Client::httpGetToFile(const QString& url, const QString& localPath, const Control& control) const {
+    QSaveFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return failure<Result>(QStringLiteral("cannot create the local file"));
+    Handle h;
+    setHttp(h, url, control, m_agent);
+    // An error page must not replace the file.
+    curl_easy_setopt(h.curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, toFile);
+    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &file);
+    Result result = finish(h, curl_easy_perform(h.curl), Result());
+    if (result.ok() && !file.commit())
+        return failure<Result>(QStringLiteral("cannot write the local file"));
+    return result;
+}
+
+Result Client::ftpPut(const FtpServer& server, const QString& remotePath, const QString& localPath,
+                      const Control& control) const {
+    const std::optional<QByteArray> url = ftpUrl(server, remotePath);
+    if (!url)
+        return failure<Result>(kBadAddress);
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure<Result>(QStringLiteral("cannot read the local file"));
+    Handle h;
+    setFtp(h, server, *url, control, m_agent);
+    curl_easy_setopt(h.curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h.curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
+    curl_easy_setopt(h.curl, CURLOPT_READFUNCTION, fromFile);
+    curl_easy_setopt(h.curl, CURLOPT_READDATA, &file);
+    curl_easy_setopt(h.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    return finish(h, curl_easy_perform(h.curl), Result());
+}
+
+Result Client::ftpGet(const FtpServer& server, const QString& remotePath, const QString& localPath,
+                      bool deleteAfter, const Control& control) const {
+    const std::optional<QByteArray> url = ftpUrl(server, remotePath);
+    if (!url)
+        return failure<Result>(kBadAddress);
+    QSaveFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return failure<Result>(QStringLiteral("cannot create the local file"));
+    Result result;
+    {
+        Handle h;
+        setFtp(h, server, *url, control, m_agent);
+        // One RETR of the whole path: a missing folder reads as a missing file.
+        curl_easy_setopt(h.curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+        curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, toFile);
+        curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &file);
+        result = finish(h, curl_easy_perform(h.curl), Result());
+    }
+    if (!result.ok())
+        return result;
+    if (!file.commit())
+        return failure<Result>(QStringLiteral("cannot write the local file"));
+    // Only now that the local copy is on disk may the server's copy go.
+    return deleteAfter ? ftpDelete(server, remotePath, control) : result;
+}
+
+Result Client::ftpDelete(const FtpServer& server, const QString& remotePath, const Control& control) const {
+    const std::optional<QByteArray> url = ftpUrl(server, QString());
+    if (!url)
+        return failure<Result>(kBadAddress);
+    QString path = remotePath.startsWith(u'/') ? remotePath : u'/' + remotePath;
+    // A line break would start a second command.
+    if (path.contains(u'\r') || path.contains(u'\n'))
+        return failure<Result>(QStringLiteral("remote path holds a line break"));
+    Handle h;
+    setFtp(h, server, *url, control, m_agent);
+    curl_easy_setopt(h.curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(h.curl, CURLOPT_NOBODY, 1L);
+    const QByteArray command = "DELE " + path.toUtf8();
+    h.quote = curl_slist_append(nullptr, command.constData());
+    curl_easy_setopt(h.curl, CURLOPT_QUOTE, h.quote);
+    return finish(h, curl_easy_perform(h.curl), Result());
+}
+
+} // namespace internet

@@ -1,0 +1,73 @@
+#include "sharing/Connections.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "settings/SSaveIni.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace sharing {
+
+namespace {
+using namespace connections;
+
+const SettingKey* const kAllKeys[] = {&kMainServer,   &kMainUser,   &kMainPassword,
+                                      &kBackupServer, &kBackupUser, &kBackupPassword,
+                                      &kListHost,     &kSite,       &kButtonPicture};
+
+QString value(const SSaveIni& store, const SettingKey& key) {
+    QString text;
+    store.getValue(key.section, key.key, text);
+    return text;
+}
+
+QString withoutFinalSlash(QString address) {
+    while (address.endsWith(u'/'))
+        address.chop(1);
+    return address;
+}
+
+void createTemplate(const QString& path) {
+    SSaveIni store(path);
+    for (const SettingKey* key : kAllKeys)
+        store.setValue(key->section, key->key, QString(), false);
+    atomicfile::writeOwnerOnly(path, store.toBytes());
+}
+} // namespace
+
+std::optional<Endpoints> readEndpoints(const QString& programFolder) {
+    const QString path = paths::join(programFolder, kFileName);
+    if (!QFile::exists(path)) {
+        createTemplate(path);
+        return std::nullopt;
+    }
+    SSaveIni store(path);
+    if (!store.load())
+        return std::nullopt;
+    Endpoints endpoints;
+    endpoints.main = {value(store, kMainServer), value(store, kMainUser), value(store, kMainPassword)};
+    endpoints.backup = {value(store, kBackupServer), value(store, kBackupUser),
+                        value(store, kBackupPassword)};
+    endpoints.listHost = withoutFinalSlash(value(store, kListHost));
+    endpoints.site = withoutFinalSlash(value(store, kSite));
+    endpoints.buttonPicture = value(store, kButtonPicture);
+    if (!endpoints.main.isSet() || endpoints.main.user.isEmpty() || endpoints.listHost.isEmpty() ||
+        endpoints.site.isEmpty())
+        return std::nullopt;
+    return endpoints;
+}
+
+QString installationCode(SSaveIni& prefs) {
+    const SettingKey& key = prefs::kInstallationCode;
+    QString code;
+    if (prefs.getValue(key.section, key.key, code) && !code.isEmpty())
+        return code;
+    static const char kLetters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    for (int i = 0; i < 8; ++i)
+        code += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
+    prefs.setValue(key.section, key.key, code, true);
+    return code;
+}
+
+} // namespace sharing
