@@ -5,6 +5,8 @@
 #include "app/CMehloraDlg.h"
 #include "platform/Paths.h"
 #include "recipes/RecipeFile.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,6 +45,25 @@ void writeWorkspace(const QString& program, int count, int lines) {
     QFile prefs(program + QStringLiteral("Prefs.ini"));
     if (prefs.open(QIODevice::WriteOnly))
         prefs.write("\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
+}
+
+// A 60-line dough with flour and liquids, and the baker's percentages and a 12 kg mixer switched on:
+// amounts of 10 to 16 kg fit the mixer or not, so the batch column comes and goes.
+void switchOnExtraColumns(const QString& program) {
+    recipefile::RecipeTexts texts;
+    for (int i = 0; i < 60; ++i) {
+        const char* kind = i % 3 == 0 ? "Weizenmehl" : i % 3 == 1 ? "Wasser" : "Zutat";
+        texts.ingredientText += QStringLiteral("%1 %2#%3\n").arg(QString::fromUtf8(kind)).arg(i).arg(100 + i);
+    }
+    texts.weighingText = QStringLiteral("Brötchen#60#2\nSemmel#65\n");
+    texts.notesText = QStringLiteral("Mohn 1#4\nSesam 2#5\n");
+    texts.toleranceText = QStringLiteral("1.5");
+    recipefile::writeRecipeFile(program + QStringLiteral("KW-Rezepte/Backstube/Bäckerprozente.mlr"), texts,
+                                QDateTime(QDate(2026, 1, 1), QTime(4, 0)));
+    SSaveIni store(program + prefs::kFileName);
+    store.load();
+    store.setIntValue(prefs::kBakersPercent.section, prefs::kBakersPercent.key, 1, false);
+    store.setValue(prefs::kMixerCapacity.section, prefs::kMixerCapacity.key, QStringLiteral("12"), true);
 }
 
 // Runs once the event loop turns: the window is up and the chooser takes keys.
@@ -169,11 +190,14 @@ int main(int argc, char** argv) {
         std::sort(keystrokes.begin(), keystrokes.end());
         return keystrokes[keystrokes.size() / 2];
     };
-    for (const auto& [recipe, label] :
-         {std::pair{QStringLiteral("Rezept 1"), "keystroke in the amount field, 60 lines"},
-          std::pair{QStringLiteral("Lange Notizen"), "keystroke, notes with 12,000 calculations"}}) {
+    const auto report = [&](const QString& recipe, const char* label) {
         const double median = keystrokeMs(recipe);
         std::printf("%-44s %9.3f ms median (limit 5 ms) %s\n", label, median, median < 5.0 ? "ok" : "OVER");
-    }
+    };
+    report(QStringLiteral("Rezept 1"), "keystroke in the amount field, 60 lines");
+    report(QStringLiteral("Lange Notizen"), "keystroke, notes with 12,000 calculations");
+    switchOnExtraColumns(program);
+    window.initialise();
+    report(QStringLiteral("Bäckerprozente"), "keystroke, 60 lines with % and mixer columns");
     return 0;
 }

@@ -231,6 +231,7 @@ void CMehloraDlg::initialise() {
     });
     for (const QString& line : values.messageLines)
         appendMessageLine(line);
+    loadColumnChoice();
     // The workspace chosen in the window stays current, unless the settings stored another one.
     if (values.workspace != m_storedWorkspace)
         m_chosenWorkspace.clear();
@@ -351,6 +352,7 @@ void CMehloraDlg::setupDisplayMode() {
     m_ingredientList->setColumnCount(2);
     m_ingredientList->setHorizontalHeaderLabels({QStringLiteral("Rohstoff"), QStringLiteral("Gewicht")});
     m_ingredientList->setShowGrid(true);
+    showExtraColumns();
     m_controlsReady = true;
     placeControls();
 

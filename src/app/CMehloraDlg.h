@@ -3,6 +3,7 @@
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeRecords.h"
 #include "users/Preferences.h"
+#include "view/IngredientColumns.h"
 #include "view/RecentAmounts.h"
 
 #include <QDialog>
@@ -165,6 +166,13 @@ private:
     void setNotesArea(const QString& text);
     void showNotesArea();
 
+    // Baker's percentages and mixer batches beside the weights (MainWindowColumns.cpp)
+    void loadColumnChoice();
+    // "/PROZENT" and "/KESSEL": kept in "Prefs.ini", shown at once.
+    void chooseColumns(const ingredientcolumns::Choice& choice);
+    // The extra columns and the dough yield row from the last scaling.
+    void showExtraColumns();
+
     // Keys (MainWindowKeys.cpp)
     bool handleKey(QObject* watched, QKeyEvent* key);
     void enterAction();
@@ -252,4 +260,7 @@ private:
     bool m_editing = false;
     bool m_ignoreEditorChange = false;
     RecentAmounts m_recent;
+    ingredientcolumns::Choice m_columnChoice;
+    scaling::Scaled m_scaled; // the weights the list shows
+    QString m_batchLine;      // below the notes while the dough needs several mixer batches
 };

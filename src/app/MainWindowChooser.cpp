@@ -134,6 +134,7 @@ bool CMehloraDlg::runCommand(const QString& text) {
     const Command command = parseCommand(text);
     if (command == Command::None)
         return false;
+    const std::optional<double> mixerKg = mixerCapacityOf(text);
     // Every command leaves the box empty with all recipes listed, also when it is cancelled, so that
     // leaving the box again runs nothing.
     fillChooser();
@@ -176,6 +177,18 @@ bool CMehloraDlg::runCommand(const QString& text) {
     case Command::PowerOff:
         ProgramStarter::powerOff();
         return true;
+    case Command::Percent: {
+        ingredientcolumns::Choice choice = m_columnChoice;
+        choice.percent = !choice.percent;
+        chooseColumns(choice);
+        return true;
+    }
+    case Command::Mixer: {
+        ingredientcolumns::Choice choice = m_columnChoice;
+        choice.mixerKg = mixerKg.value_or(0.0);
+        chooseColumns(choice);
+        return true;
+    }
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // The recipe view of the main window: showing, scaling, piece counts, notes, remembered amounts.
 #include "app/CMehloraDlg.h"
 
+#include "app/MessageArea.h"
 #include "controls/FigureFit.h"
 #include "controls/SStatusPic.h"
 #include "platform/NativePaths.h"
@@ -72,6 +73,8 @@ void CMehloraDlg::clearShownRecipe() {
     m_editing = false;
     m_weighingList->setRowCount(0);
     m_ingredientList->setRowCount(0);
+    m_scaled = {};
+    showExtraColumns();
     m_total->clear();
     {
         const QSignalBlocker quiet(m_amount);
@@ -125,6 +128,8 @@ void CMehloraDlg::showRecipe(const QString& name) {
     }
 
     m_ingredients = data.ingredients();
+    // The old recipe's dough yield row goes with it.
+    m_ingredientList->setRowCount(0);
     m_ingredientList->setRowCount(int(m_ingredients.size()));
     for (int row = 0; row < int(m_ingredients.size()); ++row) {
         setCell(m_ingredientList, row, 0, m_ingredients[std::size_t(row)].name);
@@ -164,12 +169,14 @@ void CMehloraDlg::showRecipe(const QString& name) {
 float CMehloraDlg::scale(float factor) {
     m_rememberTimer->start(m_periods.remember);
     m_lamp->setLampColour(kScaledLamp);
-    const scaling::Scaled scaled = scaling::scale(m_ingredients, m_weighings, m_generalTolerance, factor);
+    m_scaled = scaling::scale(m_ingredients, m_weighings, m_generalTolerance, factor);
+    const scaling::Scaled& scaled = m_scaled;
     for (int row = 0; row < int(scaled.weightCells.size()) && row < m_ingredientList->rowCount(); ++row)
         setCell(m_ingredientList, row, 1, scaled.weightCells[row]);
     for (int row = 0; row < int(scaled.pieceCells.size()) && row < m_weighingList->rowCount(); ++row)
         setCell(m_weighingList, row, 0, scaled.pieceCells[row]);
     m_total->setText(QString::asprintf("%.3f", double(scaled.totalKg)));
+    showExtraColumns();
     fitFigures();
     notesCalculator();
     return scaled.totalKg;
@@ -192,7 +199,8 @@ void CMehloraDlg::amountChanged(const QString& text) {
 }
 
 void CMehloraDlg::countRows() {
-    for (int row = 0; row < m_ingredientList->rowCount(); ++row)
+    // The ingredients only: a dough yield row below them is no ingredient.
+    for (int row = 0; row < int(m_ingredients.size()) && row < m_ingredientList->rowCount(); ++row)
         setCell(m_ingredientList, row, 1, QString::asprintf("%d", row + 1));
 }
 
@@ -255,7 +263,10 @@ void CMehloraDlg::finishPieceEdit() {
     m_editing = false;
 }
 
-void CMehloraDlg::notesCalculator() { setNotesArea(scaling::calculateNotes(m_notesText, pieceCells())); }
+void CMehloraDlg::notesCalculator() {
+    const QString notes = scaling::calculateNotes(m_notesText, pieceCells());
+    setNotesArea(m_batchLine.isEmpty() ? notes : appendMessageText(notes, m_batchLine, false));
+}
 
 void CMehloraDlg::rememberAmounts() {
     m_rememberTimer->stop();

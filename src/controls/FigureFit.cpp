@@ -2,12 +2,14 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
+#include <map>
 
 namespace figurefit {
 
@@ -80,14 +82,45 @@ struct Columns {
     int readable = 0;   // what a name needs to stay readable
 };
 
+// Text widths by font, kept from one fit to the next: from one keystroke to the next the names and
+// most figures stay the same. Lists are fitted on the UI thread only.
+class Widths {
+public:
+    explicit Widths(const QFont& font) : m_metrics(font), m_known(cache()[font.key()]) {
+        // Bounded: a long session of typing measures ever new figures.
+        if (m_known.size() > 8192)
+            m_known.clear();
+    }
+    int of(const QString& text) {
+        const auto known = m_known.constFind(text);
+        if (known != m_known.cend())
+            return *known;
+        const int width = m_metrics.horizontalAdvance(text);
+        m_known.insert(text, width);
+        return width;
+    }
+    const QFontMetrics& metrics() const { return m_metrics; }
+
+private:
+    // A map: its elements stay where they are while others are added.
+    static std::map<QString, QHash<QString, int>>& cache() {
+        static std::map<QString, QHash<QString, int>> byFont;
+        return byFont;
+    }
+    QFontMetrics m_metrics;
+    QHash<QString, int>& m_known;
+};
+
 Columns columnsAt(const QTableWidget* list, int nameColumn, const QFont& font,
                   const QList<QPair<int, QString>>& reserve) {
     const auto text = [list](int row, int column) {
         const QTableWidgetItem* item = list->item(row, column);
         return item ? item->text() : QString();
     };
-    const QFontMetrics cells(font);
-    const QFontMetrics captions(headerFontOf(font));
+    Widths cellWidths(font);
+    Widths captionWidths(headerFontOf(font));
+    const QFontMetrics& cells = cellWidths.metrics();
+    const QFontMetrics& captions = captionWidths.metrics();
     Columns result;
     result.widths.assign(std::size_t(list->columnCount()), 0);
     int figures = 0;
@@ -96,12 +129,12 @@ Columns columnsAt(const QTableWidget* list, int nameColumn, const QFont& font,
             continue;
         int width = 0;
         if (const QTableWidgetItem* header = list->horizontalHeaderItem(c))
-            width = captions.horizontalAdvance(header->text()) + kHeaderPadding;
+            width = captionWidths.of(header->text()) + kHeaderPadding;
         for (int row = 0; row < list->rowCount(); ++row)
-            width = qMax(width, cells.horizontalAdvance(text(row, c)) + kCellPadding);
+            width = qMax(width, cellWidths.of(text(row, c)) + kCellPadding);
         for (const auto& [column, sample] : reserve)
             if (column == c)
-                width = qMax(width, cells.horizontalAdvance(sample) + kCellPadding);
+                width = qMax(width, cellWidths.of(sample) + kCellPadding);
         result.widths[std::size_t(c)] = width;
         figures += width;
     }
@@ -113,10 +146,31 @@ Columns columnsAt(const QTableWidget* list, int nameColumn, const QFont& font,
         viewport -= list->verticalScrollBar()->sizeHint().width();
     result.names = viewport - figures;
     for (int row = 0; row < list->rowCount(); ++row)
-        result.widestName =
-            qMax(result.widestName, cells.horizontalAdvance(text(row, nameColumn)) + kCellPadding);
+        result.widestName = qMax(result.widestName, cellWidths.of(text(row, nameColumn)) + kCellPadding);
     result.readable = kNameCharacters * cells.averageCharWidth();
     return result;
+}
+} // namespace
+
+namespace {
+// The largest size from `high` down to `low` at which `fits` holds, 0 when none. A smaller font
+// never leaves the names less room, so the range is halved once the largest size does not fit.
+template <typename Fits> int largestFitting(int low, int high, const Fits& fits) {
+    if (low > high)
+        return 0;
+    if (fits(high))
+        return high;
+    int found = 0;
+    for (--high; low <= high;) {
+        const int middle = low + (high - low + 1) / 2;
+        if (fits(middle)) {
+            found = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return found;
 }
 } // namespace
 
@@ -125,21 +179,24 @@ void fitColumns(QTableWidget* list, int nameColumn, const QFont& base,
     if (list->columnCount() == 0)
         return;
     const int basePixels = pixelSizeOf(base);
+    std::map<int, Columns> measured;
+    const auto at = [&](int pixels) -> const Columns& {
+        auto found = measured.find(pixels);
+        if (found == measured.end())
+            found = measured.emplace(pixels, columnsAt(list, nameColumn, withPixels(base, pixels), reserve))
+                        .first;
+        return found->second;
+    };
     // Whole names are worth a quarter of the font size; otherwise the largest font in which names
     // stay readable; at the smallest font the figures still get their room.
-    int chosen = 0;
-    for (int pixels = basePixels; pixels * 4 >= basePixels * 3 && !chosen; --pixels) {
-        const Columns at = columnsAt(list, nameColumn, withPixels(base, pixels), reserve);
-        if (at.names >= at.widestName)
-            chosen = pixels;
-    }
-    for (int pixels = basePixels; pixels >= kMinPixelSize && !chosen; --pixels) {
-        const Columns at = columnsAt(list, nameColumn, withPixels(base, pixels), reserve);
-        if (at.names >= at.readable)
-            chosen = pixels;
-    }
-    const QFont font = withPixels(base, chosen ? chosen : qMin(basePixels, kMinPixelSize));
-    Columns columns = columnsAt(list, nameColumn, font, reserve);
+    int chosen = largestFitting((basePixels * 3 + 3) / 4, basePixels,
+                                [&](int pixels) { return at(pixels).names >= at(pixels).widestName; });
+    if (!chosen)
+        chosen = largestFitting(kMinPixelSize, basePixels,
+                                [&](int pixels) { return at(pixels).names >= at(pixels).readable; });
+    const int pixels = chosen ? chosen : qMin(basePixels, kMinPixelSize);
+    const QFont font = withPixels(base, pixels);
+    Columns columns = at(pixels);
     columns.widths[std::size_t(nameColumn)] = qMax(0, columns.names);
 
     if (list->font() != font || list->horizontalHeader()->font() != headerFontOf(font)) {

@@ -25,6 +25,11 @@ inline const SettingKey kSensorIdleMinutes{kSectionServer, QStringLiteral("Leerl
 // Per-device keys are the history file name + a suffix, both named in "sensors/SensorKeys.h".
 inline const QString kSectionDevices = QStringLiteral("Server Gerät");
 
+// Written only once the baker asks for the extra columns ("/PROZENT", "/KESSEL").
+inline const QString kSectionRecipeView = QStringLiteral("Rezeptansicht");
+inline const SettingKey kBakersPercent{kSectionRecipeView, QStringLiteral("Bäckerprozente")};
+inline const SettingKey kMixerCapacity{kSectionRecipeView, QStringLiteral("Kessel kg")};
+
 inline const QString kSectionSecurity = QStringLiteral("Sicherheit");
 inline const SettingKey kServicePassword{kSectionSecurity, QStringLiteral("Service Passwort")};
 

@@ -29,24 +29,47 @@ printpage::Items layout(const Snapshot& snapshot, const printpage::Paper& paper,
 
     int left = 0;
     int y = 10;
+    // The receipt roll keeps its layout: no extra columns there.
+    const qsizetype extras = wide ? snapshot.extraHeaders.size() : 0;
+    const auto extraX = [&](qsizetype column) {
+        return left + int(kFirstExtraMm + kExtraStepMm * column) * mm;
+    };
     if (wide) {
         left = 100;
         y = 100;
         if (!pictureSize.isEmpty()) {
             const int width = paper.widthPx / 2 - 100;
             const int height = int(qint64(width) * pictureSize.height() / pictureSize.width());
-            items.append(Item{Item::Kind::Picture, QRect(paper.widthPx / 2, 460, width, height), {}, {}});
+            // Extra columns reaching into the picture's half push it below the ingredients.
+            int top = 460;
+            if (extras > 0 && extraX(extras) > paper.widthPx / 2) {
+                const qsizetype rows = snapshot.ingredients.size() + 1 + (snapshot.doughYield ? 1 : 0);
+                top = qMax(top, y + 8 * mm + int(rows) * 5 * mm + 2 * mm);
+            }
+            items.append(Item{Item::Kind::Picture, QRect(paper.widthPx / 2, top, width, height), {}, {}});
         }
         items.append(Item{Item::Kind::Logo, QRect(QPoint(paper.widthPx - 500, 200), kLogoSize), {}, {}});
     }
 
     items.append(printpage::text(left + 10, y, snapshot.title, title));
     y += 8 * mm;
-    for (const Snapshot::Ingredient& ingredient : snapshot.ingredients) {
-        items.append(printpage::text(left + 2 * mm, y, ingredient.name, body));
-        items.append(printpage::text(left + 50 * mm, y, ingredient.weight, body));
+    if (extras > 0) {
+        for (qsizetype c = 0; c < extras; ++c)
+            items.append(printpage::text(extraX(c), y, snapshot.extraHeaders[c], body));
         y += 5 * mm;
     }
+    const auto ingredientRow = [&](const Snapshot::Ingredient& ingredient) {
+        items.append(printpage::text(left + 2 * mm, y, ingredient.name, body));
+        items.append(printpage::text(left + kWeightMm * mm, y, ingredient.weight, body));
+        for (qsizetype c = 0; c < extras; ++c)
+            if (!ingredient.extra.value(c).isEmpty())
+                items.append(printpage::text(extraX(c), y, ingredient.extra[c], body));
+        y += 5 * mm;
+    };
+    for (const Snapshot::Ingredient& ingredient : snapshot.ingredients)
+        ingredientRow(ingredient);
+    if (extras > 0 && snapshot.doughYield)
+        ingredientRow(*snapshot.doughYield);
     items.append(printpage::text(
         left + 10, y, QStringLiteral("        Gesamt :   ") + snapshot.total + QStringLiteral(" kg"), body));
     y += 5 * mm;

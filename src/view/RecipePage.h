@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The printed page of the shown recipe, as a list of text and picture items.
 namespace recipepage {
@@ -14,6 +15,7 @@ struct Snapshot {
     struct Ingredient {
         QString name;
         QString weight;
+        QStringList extra; // the cells of the extra columns
     };
     struct Weighing {
         QString description;
@@ -22,6 +24,10 @@ struct Snapshot {
     };
     QString title; // the recipe box's text, also the document name
     QList<Ingredient> ingredients;
+    // Captions of the columns shown beside the weights (baker's percentages, per mixer batch) and the
+    // dough yield row below the ingredients; printed on wide paper only.
+    QStringList extraHeaders;
+    std::optional<Ingredient> doughYield;
     QString total;
     QList<Weighing> weighings;
     QString notes;       // the notes area as shown, with the calculator's results
@@ -34,6 +40,11 @@ inline bool isWide(const printpage::Paper& paper) { return paper.widthMm > kNarr
 
 // The print logo's size in device pixels, copied 1:1.
 inline constexpr QSize kLogoSize(400, 200);
+// Where the weights and the extra columns start, in mm from the left margin.
+inline constexpr int kWeightMm = 50;
+inline constexpr int kFirstExtraMm = 76;
+inline constexpr int kExtraStepMm = 22;
+
 // Characters of a note line on a receipt roll.
 inline constexpr int kNarrowColumns = 39;
 

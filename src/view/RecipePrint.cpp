@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/NativePaths.h"
 #include "platform/PrintDevice.h"
+#include "view/IngredientColumns.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,8 +92,21 @@ recipepage::Snapshot snapshotOf(const QString& title, const QTableWidget* ingred
                                 const QString& picturePath) {
     recipepage::Snapshot snapshot;
     snapshot.title = title;
-    for (int row = 0; row < ingredients->rowCount(); ++row)
-        snapshot.ingredients.append({cell(ingredients, row, 0), cell(ingredients, row, 1)});
+    using ingredientcolumns::kFixedColumns;
+    for (int c = kFixedColumns; c < ingredients->columnCount(); ++c) {
+        const QTableWidgetItem* header = ingredients->horizontalHeaderItem(c);
+        snapshot.extraHeaders.append(header ? header->text() : QString());
+    }
+    for (int row = 0; row < ingredients->rowCount(); ++row) {
+        recipepage::Snapshot::Ingredient ingredient{cell(ingredients, row, 0), cell(ingredients, row, 1), {}};
+        for (int c = kFixedColumns; c < ingredients->columnCount(); ++c)
+            ingredient.extra.append(cell(ingredients, row, c));
+        const QTableWidgetItem* first = ingredients->item(row, 0);
+        if (first && first->data(ingredientcolumns::kDoughYieldRole).toBool())
+            snapshot.doughYield = ingredient;
+        else
+            snapshot.ingredients.append(ingredient);
+    }
     snapshot.total = total;
     for (int row = 0; row < weighings->rowCount(); ++row)
         snapshot.weighings.append(

@@ -20,13 +20,16 @@ float pieceWeight(const RezeptEinwage& weighing, float unitGrams, float generalT
 Scaled scale(const std::vector<Rezeptur>& ingredients, const std::vector<RezeptEinwage>& weighings,
              float generalTolerance, float factor) {
     Scaled result;
+    result.kilograms.reserve(ingredients.size());
     for (const Rezeptur& line : ingredients) {
         if (line.weightText.isEmpty()) {
             result.weightCells.append(QString());
+            result.kilograms.push_back(0.0f);
             continue;
         }
         const float kilograms = float(line.grams) * factor / 1000.0f;
         result.weightCells.append(kgText(kilograms));
+        result.kilograms.push_back(kilograms);
         result.totalKg += kilograms;
     }
     for (const RezeptEinwage& weighing : weighings) {

@@ -12,8 +12,9 @@ namespace scaling {
 
 // "%.3f kg" of grams × factor ÷ 1000, or empty for a line without weight text.
 struct Scaled {
-    QStringList weightCells; // one per ingredient line
-    QStringList pieceCells;  // one per weighing line: "%.1f", empty when no piece count can be formed
+    QStringList weightCells;      // one per ingredient line
+    QStringList pieceCells;       // one per weighing line: "%.1f", empty when no piece count can be formed
+    std::vector<float> kilograms; // one per ingredient line, 0 for a line without weight text
     float totalKg = 0.0f;
 };
 Scaled scale(const std::vector<Rezeptur>& ingredients, const std::vector<RezeptEinwage>& weighings,
