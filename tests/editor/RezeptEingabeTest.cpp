@@ -8,6 +8,7 @@
 #include "recipes/RecipeFile.h"
 #include "support/ScriptedPrompter.h"
 
+#include "support/TestPictures.h"
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -54,16 +56,6 @@ QStringList filesBelow(const QString& folder) {
         files.append(it.next());
     files.sort();
     return files;
-}
-
-QByteArray jpeg(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
 }
 
 Mlr saved(Mlr recipe) {

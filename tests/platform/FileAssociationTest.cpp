@@ -1,5 +1,6 @@
 #include "platform/FileAssociation.h"
 #include "support/RecordingStarter.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
@@ -11,17 +12,9 @@ QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class FileAssociation : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previous = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
-    }
-    void TearDown() override { qputenv("XDG_DATA_HOME", m_previous); }
-
     TempDir dir;
+    ScopedEnv dataHome{"XDG_DATA_HOME", dir.path()};
     RecordingStarter starter;
-
-private:
-    QByteArray m_previous;
 };
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
 
+#include "support/TestPictures.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
@@ -26,22 +27,13 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace sharing;
 
 namespace {
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QByteArray jpeg(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
 
 SharedRecipe brot() {
     return {s("Brot"), s("Laib#500#2"), s("Mehl#1000\nSalz#20"), s("1"),

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 #include "settings/PrefsKeys.h"
 #include "settings/SSaveIni.h"
+#include "support/ScopedEnv.h"
 #include "support/ScreenCheck.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
@@ -448,8 +449,7 @@ TEST_F(SettingsTest, TheStickIsNeverTheSystemRoot) {
 
 TEST_F(SettingsTest, AutostartBoxWritesAndDeletesTheEntryAtOnce) {
     TempDir config;
-    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    ScopedEnv configHome("XDG_CONFIG_HOME", config.path());
     auto d = open();
     auto* box = child<QCheckBox>(d.get(), "autoStart");
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));
@@ -461,7 +461,6 @@ TEST_F(SettingsTest, AutostartBoxWritesAndDeletesTheEntryAtOnce) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_FALSE(config.exists(s("autostart/Mehlora.desktop")));
     click(d.get(), "cancel");
-    qputenv("XDG_CONFIG_HOME", previous);
 }
 
 TEST(FirstStart, GuidanceTextIsExact) {

@@ -1,24 +1,10 @@
 #include "platform/InstanceLock.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
-
-namespace {
-// Sets an environment variable for the life of a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QString& value) : m_name(name), m_previous(qgetenv(name)) {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~ScopedEnv() { qputenv(m_name, m_previous); }
-
-private:
-    const char* m_name;
-    QByteArray m_previous;
-};
-} // namespace
 
 // A lock left in the shared temporary folder by another user or host can never be removed there;
 // the lock lives in the user's own runtime folder, where it does not count.

@@ -1,5 +1,6 @@
 #include "platform/Autostart.h"
 #include "platform/Volumes.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "users/StickMarker.h"
 
@@ -40,15 +41,8 @@ TEST(StickMarker, MarksTheVolumeRootAndNeverTheSystemRoot) {
 
 class AutostartTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previous = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", m_previous); }
     TempDir config;
-
-private:
-    QByteArray m_previous;
+    ScopedEnv configHome{"XDG_CONFIG_HOME", config.path()};
 };
 
 TEST_F(AutostartTest, EnableWritesEntryAndDisableDeletesIt) {
