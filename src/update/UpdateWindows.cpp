@@ -59,12 +59,22 @@ void UpdateWindows::buildControls() {
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(0, 1);
 
-    // 310 by 176 dialog units in the dialog's font, where the screen has room for them.
-    const QFontMetrics metrics(font());
-    screenplacement::place(this, QSize(310 * metrics.averageCharWidth() / 4, 176 * metrics.height() / 8));
+    placeOnScreen();
 
     connect(m_yes, &QPushButton::clicked, this, &UpdateWindows::startDownload);
     connect(m_no, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void UpdateWindows::placeOnScreen() {
+    // 310 by 176 dialog units in the dialog's font, where the screen has room for them.
+    const QFontMetrics metrics(font());
+    screenplacement::place(this, QSize(310 * metrics.averageCharWidth() / 4, 176 * metrics.height() / 8));
+}
+
+void UpdateWindows::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        placeOnScreen();
 }
 
 int UpdateWindows::run() {

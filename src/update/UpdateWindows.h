@@ -45,6 +45,9 @@ public:
     // Ignored while the download runs: it has to end before the window may go.
     void done(int result) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Event {
         enum Kind { Log, Progress, Counter } kind;
@@ -53,6 +56,7 @@ private:
     };
 
     void buildControls();
+    void placeOnScreen();
     void startDownload();
     void apply(const Event& event);
     void downloadFinished();
