@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 #include "settings/SSaveIni.h"
 #include "sharing/Connections.h"
+#include "update/DownloadFile.h"
 #include "update/StartupCheck.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <arpa/inet.h>
@@ -30,18 +30,6 @@ quint16 freePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
-}
-
-bool waitForPort(quint16 port) {
-    QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(200))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 // Accepts every connection on 127.0.0.1 and keeps it open without a byte in reply.
@@ -129,7 +117,15 @@ int main(int argc, char** argv) {
                {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
                 QStringLiteral("127.0.0.1"), QString::number(httpPort), QStringLiteral("--directory"),
                 served.path()});
-    if (!http.waitForStarted() || !waitForPort(httpPort)) {
+    // The host is up once it serves the firmware list.
+    const QString probe = QStringLiteral("http://127.0.0.1:%1/UpdateController.ini").arg(httpPort);
+    QDeadlineTimer deadline(15000);
+    bool up = http.waitForStarted();
+    while (up && !update::downloadFile(probe, folder + QStringLiteral("probe.ini"))) {
+        up = !deadline.hasExpired();
+        QThread::msleep(50);
+    }
+    if (!up) {
         std::printf("cannot start the HTTP host on 127.0.0.1\n");
         return 1;
     }
