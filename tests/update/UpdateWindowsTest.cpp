@@ -1,6 +1,10 @@
 // The update at start as the main window runs it: the check, the dialog driven on the offscreen
 // platform, the signed download from a real HTTP host on 127.0.0.1 and the start of the updater.
 #include "update/UpdateWindows.h"
+#include "app/CMehloraDlg.h"
+#include "app/Wiring.h"
+#include "settings/SSaveIni.h"
+#include "support/ProgramFolderScope.h"
 #include "support/RecordingStarter.h"
 #include "support/ScriptedPrompter.h"
 #include "update/UpdatePeer.h"
@@ -178,4 +182,32 @@ TEST_F(UpdateAtStart, DialogShowsItsControlsAndWaitsForTheDownload) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.downloaded());
     EXPECT_TRUE(dialog.outcome().updaterReady());
+}
+
+// The real main window with the program's own hooks: a verified update ends it, a refused one
+// leaves it running with the firmware list of the host loaded.
+TEST_F(UpdateAtStart, MainWindowEndsOnlyForAVerifiedUpdater) {
+    folder.write(s("Prefs.ini"), "\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"Backstube\";\n");
+    peer->serve(s("/UpdateController.ini"), "\xEF\xBB\xBF[Thermometer]\nVersion:=\"1.2\";\n");
+    const ProgramFolderScope scope(folder.path());
+    for (const bool tampered : {true, false}) {
+        peer->serveSigned(s("/Updater.exe"), kUpdater);
+        peer->serveSigned(s("/Mehlora.exe"), QByteArray(5000, 'P'));
+        if (tampered)
+            peer->serve(s("/Updater.exe"), kUpdater + "rm -rf \"$HOME\"\n");
+        RecordingStarter starter;
+        prompter.clear();
+        prompter.dialog(std::nullopt);
+        DialogDriver driver(true);
+        CMehloraDlg window(mainWindowHooks());
+        window.initialise();
+        EXPECT_EQ(window.ended(), !tampered) << tampered;
+        EXPECT_EQ(starter.started, tampered ? QStringList() : QStringList{folder.file(s("Updater.exe "))})
+            << tampered;
+        if (tampered) {
+            QString version;
+            EXPECT_TRUE(window.firmwareList()->getValue(s("Thermometer"), s("Version"), version));
+            EXPECT_EQ(version, s("1.2"));
+        }
+    }
 }
