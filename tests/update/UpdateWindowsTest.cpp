@@ -206,6 +206,7 @@ TEST_F(UpdateAtStart, MainWindowEndsOnlyForAVerifiedUpdater) {
             << tampered;
         if (tampered) {
             QString version;
+            ASSERT_TRUE(window.firmwareList());
             EXPECT_TRUE(window.firmwareList()->getValue(s("Thermometer"), s("Version"), version));
             EXPECT_EQ(version, s("1.2"));
         }
