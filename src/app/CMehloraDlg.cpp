@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "settings/PrefsKeys.h"
 #include "settings/SSaveIni.h"
+#include "update/Version.h"
 #include "view/PictureView.h"
 
 #include <QApplication>
@@ -42,11 +43,6 @@ QFont largeFont(int offset, int windowHeight) {
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setPixelSize(qMax(1, offset + windowHeight / 80 + 14));
     return font;
-}
-
-QString versionText() {
-    return QString::asprintf("Version: %d.%d.%d.%d\n", MEHLORA_VERSION_MAJOR, MEHLORA_VERSION_MINOR,
-                             MEHLORA_VERSION_PATCH, MEHLORA_VERSION_TWEAK);
 }
 } // namespace
 
@@ -211,7 +207,7 @@ void CMehloraDlg::initialise() {
     m_lamp->setLampColour(kStartLamp);
     m_lamp->startLampAnimation();
     m_programFolder = paths::programFolder();
-    m_versionText = versionText();
+    m_versionText = update::runningVersionText();
     if (m_hooks.registerFileAssociation)
         m_hooks.registerFileAssociation();
     m_notesIcon->setPixmap(IconSet::pixmap(IconSet::kEnvelope, kNotesIconSize));

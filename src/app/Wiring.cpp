@@ -20,6 +20,7 @@
 #include "sensors/SensorStation.h"
 #include "sensors/dia_ServerLogs.h"
 #include "sharing/FTPupload.h"
+#include "update/UpdateStart.h"
 #include "users/EditCommand.h"
 #include "users/Einstellung.h"
 #include "users/Workspaces.h"
@@ -216,6 +217,13 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
         if (synchronise)
             synchronise(window, Catalogue::recipeFolder(folder, workspace),
                         users::backupFolderOf(folder, workspace));
+    };
+    auto updates = std::make_shared<UpdateStart>();
+    hooks.offerUpdate = [updates](const QString& programFolder) {
+        return updates->offerUpdate(programFolder);
+    };
+    hooks.downloadFirmwareList = [updates](const QString& path) {
+        return updates->downloadFirmwareList(path);
     };
     wireSensors(hooks);
     wireStick(hooks, synchronise);

@@ -74,6 +74,8 @@ void setCommon(Handle& h, const Control& control, const QString& agent) {
     curl_easy_setopt(h.curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
     curl_easy_setopt(h.curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h.curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    if (control.timeLimit.count() > 0)
+        curl_easy_setopt(h.curl, CURLOPT_TIMEOUT_MS, long(control.timeLimit.count()));
     curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &h);

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 // The one internet client of the program (HTTP GET, FTP put, get and delete). Every call blocks
@@ -22,6 +23,9 @@ struct Control {
     const std::atomic<bool>* cancel = nullptr;
     // Bytes moved so far and expected in all (0 while unknown), in the transfer's direction.
     std::function<void(qint64 done, qint64 total)> progress;
+    // Ends the whole transfer after this long (then NoConnection); zero keeps only the connect
+    // and stall bounds. For requests that must not hold up the start.
+    std::chrono::milliseconds timeLimit{0};
 };
 
 enum class Outcome {

@@ -12,9 +12,9 @@ namespace sharing {
 namespace {
 using namespace connections;
 
-const SettingKey* const kAllKeys[] = {&kMainServer,   &kMainUser,   &kMainPassword,
-                                      &kBackupServer, &kBackupUser, &kBackupPassword,
-                                      &kListHost,     &kSite,       &kButtonPicture};
+const SettingKey* const kAllKeys[] = {&kMainServer,    &kMainUser,       &kMainPassword, &kBackupServer,
+                                      &kBackupUser,    &kBackupPassword, &kListHost,     &kSite,
+                                      &kButtonPicture, &kUpdateHost,     &kUpdateKey};
 
 QString value(const SSaveIni& store, const SettingKey& key) {
     QString text;

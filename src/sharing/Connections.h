@@ -7,7 +7,7 @@
 
 class SSaveIni;
 
-// Endpoints and accounts of sharing, kept in "Verbindungen.ini" in the program folder. The file
+// Endpoints and accounts of sharing and update, kept in "Verbindungen.ini" in the program folder. The file
 // holds passwords: it is created owner-only, and nothing of it is logged or shown.
 namespace sharing {
 
@@ -23,6 +23,10 @@ inline const SettingKey kBackupPassword{kSection, QStringLiteral("Sicherung FTP 
 inline const SettingKey kListHost{kSection, QStringLiteral("Listen Adresse")};
 inline const SettingKey kSite{kSection, QStringLiteral("Seiten Adresse")};
 inline const SettingKey kButtonPicture{kSection, QStringLiteral("Download Bild")};
+// The update host: its web address and the Ed25519 public key (Base64) that signs its programs.
+inline const QString kUpdateSection = QStringLiteral("Update");
+inline const SettingKey kUpdateHost{kUpdateSection, QStringLiteral("Update Server")};
+inline const SettingKey kUpdateKey{kUpdateSection, QStringLiteral("Signatur Schlüssel")};
 } // namespace connections
 
 struct Endpoints {

@@ -9,7 +9,8 @@ inline const QString kStartText = QStringLiteral(
     "werden\r\nBitte Kontrolliere ob dein Rezept auch verständlich für andere ist\r\n\r\noben Rechts kannst "
     "du den Namen ändern unterdem du hochlädst");
 
-// The text with the line added below; the oldest lines go so that 10 remain.
-QString withLine(const QString& text, const QString& line);
+// The text with the line added below; the oldest lines go first so that at most `keptBreaks`
+// line breaks remain before it is added (8: 10 lines in all).
+QString withLine(const QString& text, const QString& line, int keptBreaks = 8);
 
 } // namespace statuslist

@@ -16,6 +16,7 @@
 #include "support/ScreenCheck.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
+#include "update/UpdateWindows.h"
 #include "view/hilfe.h"
 #include "view/rechner.h"
 #include "watercalc/Thermo_mix.h"
@@ -187,5 +188,11 @@ TEST_F(ScreenFit, DialogsFitTheScreen) {
         RezeptKopie copy(dir.file(s("Hefezopf.mlr")), dir.path());
         copy.setFont(large);
         expectOnScreen(&copy, "recipe copy");
+    }
+    {
+        UpdateWindows update(update::UpdateHost{s("http://127.0.0.1:1"), {}}, dir.path());
+        update.announce(s("Version: 9.9.99.99\nSauerteig-Rechner neu\nDruck schneller\n"));
+        update.setFont(large);
+        expectOnScreen(&update, "update");
     }
 }
