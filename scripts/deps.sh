@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n
   libsodium-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pyftpdlib poppler-utils fonts-liberation
+  python3 python3-pyftpdlib poppler-utils fonts-liberation fonts-noto-color-emoji
 )
 missing=()
 for p in "${packages[@]}"; do
