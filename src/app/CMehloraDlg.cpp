@@ -286,7 +286,7 @@ void CMehloraDlg::showSplash() {
 }
 
 users::Preferences CMehloraDlg::preferences() const {
-    return {m_workspace, m_fontOffset, m_fullScreen, m_autoStart, m_serverStart, m_serverPort};
+    return {m_workspace, m_fontOffset, m_fullScreen, m_autoStart, m_serverStart, m_serverPort, {}};
 }
 
 void CMehloraDlg::startOrStopSensorServer() {
