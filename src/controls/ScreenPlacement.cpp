@@ -1,6 +1,7 @@
 #include "controls/ScreenPlacement.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -16,6 +17,15 @@ QRect freeArea(const QWidget* window) {
 } // namespace
 
 QSize available(const QWidget* window) { return freeArea(window).size() - kFrameReserve; }
+
+QSize fromDialogUnits(const QFont& font, const QSize& units) {
+    const QFontMetrics metrics(font);
+    return {units.width() * metrics.averageCharWidth() / 4, units.height() * metrics.height() / 8};
+}
+
+void placeInDialogUnits(QWidget* window, const QSize& units) {
+    place(window, fromDialogUnits(window->font(), units));
+}
 
 void place(QWidget* window, const QSize& wanted) {
     const QRect area = freeArea(window);

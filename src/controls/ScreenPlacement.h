@@ -3,6 +3,7 @@
 #include <QSize>
 #include <optional>
 
+class QFont;
 class QWidget;
 
 // Windows open inside the free area of their screen (panels left out), whatever size they were
@@ -14,6 +15,12 @@ inline constexpr QSize kFrameReserve(16, 48);
 
 // The largest client size a window can have on its screen.
 QSize available(const QWidget* window);
+
+// A size given in dialog units: a quarter of the font's average character width across, an eighth
+// of its height down.
+QSize fromDialogUnits(const QFont& font, const QSize& units);
+// Places the window at its size in dialog units of its own font.
+void placeInDialogUnits(QWidget* window, const QSize& units);
 
 // Resizes the window to `wanted`, or to what its screen has room for, and centres it there. The
 // minimum size is bounded by the screen too.

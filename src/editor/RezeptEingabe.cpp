@@ -157,8 +157,7 @@ void RezeptEingabe::buildControls() {
     grid->setRowStretch(1, 1);
 
     // 617 by 483 dialog units in the dialog's font where the screen has room for them.
-    const QFontMetrics metrics(font());
-    screenplacement::place(this, QSize(617 * metrics.averageCharWidth() / 4, 483 * metrics.height() / 8));
+    screenplacement::placeInDialogUnits(this, QSize(617, 483));
 
     connect(m_nameBox->lineEdit(), &QLineEdit::textEdited, this, &RezeptEingabe::nameEdited);
     connect(m_nameBox, &QComboBox::activated, this, &RezeptEingabe::namePicked);

@@ -40,8 +40,7 @@ RezeptKopie::RezeptKopie(const QString& source, const QString& programFolder, QW
     setTabOrder(m_workspaces, m_cancel);
     m_workspaces->setFocus();
 
-    const QFontMetrics metrics(font());
-    screenplacement::place(this, QSize(310 * metrics.averageCharWidth() / 4, 198 * metrics.height() / 8));
+    screenplacement::placeInDialogUnits(this, QSize(310, 198));
 }
 
 void RezeptKopie::keyPressEvent(QKeyEvent* event) {

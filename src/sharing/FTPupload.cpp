@@ -165,8 +165,7 @@ void FTPupload::buildControls() {
 
 void FTPupload::placeOnScreen() {
     // 490 by 176 dialog units in the dialog's font where the screen has room for them.
-    const QFontMetrics metrics(font());
-    screenplacement::place(this, QSize(490 * metrics.averageCharWidth() / 4, 176 * metrics.height() / 8));
+    screenplacement::placeInDialogUnits(this, QSize(490, 176));
 }
 
 void FTPupload::changeEvent(QEvent* event) {

@@ -67,8 +67,7 @@ void UpdateWindows::buildControls() {
 
 void UpdateWindows::placeOnScreen() {
     // 310 by 176 dialog units in the dialog's font, where the screen has room for them.
-    const QFontMetrics metrics(font());
-    screenplacement::place(this, QSize(310 * metrics.averageCharWidth() / 4, 176 * metrics.height() / 8));
+    screenplacement::placeInDialogUnits(this, QSize(310, 176));
 }
 
 void UpdateWindows::changeEvent(QEvent* event) {
