@@ -140,6 +140,9 @@ bool CMehloraDlg::handleKey(QObject* watched, QKeyEvent* key) {
 
 bool CMehloraDlg::moveEditor(int delta) {
     const int row = m_editRow + delta;
+    // Hiding the focused editor would pass the focus along the tab chain through the recipe box;
+    // the list holds it until the next row's editor takes it.
+    m_weighingList->setFocus(Qt::OtherFocusReason);
     finishPieceEdit();
     if (row >= m_weighingList->rowCount()) {
         m_chooser->setFocus(Qt::TabFocusReason);

@@ -289,6 +289,10 @@ void CMehloraDlg::restoreRemembered(const QString& name) {
 
 void CMehloraDlg::leaveChooser() {
     const QString name = selectedRecipeName();
+    // An empty box (a command just ran, or nothing was typed) holds no search to go back to:
+    // the focus goes where the baker sent it and the shown recipe stays.
+    if (name.isEmpty() && m_chooser->currentText().isEmpty())
+        return;
     if (name.isEmpty()) {
         const QString typed = m_chooser->currentText();
         fillChooser();

@@ -431,6 +431,46 @@ TEST_F(MainWindowTest, PieceCountsTypedRowByRowThenBackToTheBox) {
     EXPECT_TRUE(window->chooser()->hasFocus() || window->chooser()->lineEdit()->hasFocus());
 }
 
+// A command empties the box; the box must not take the focus back from the amount field or
+// from the piece counts afterwards.
+TEST_F(MainWindowTest, AfterACommandTheKeysStillReachTheAmountAndEveryPieceRow) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    choose(s("Brötchen"));
+    QLineEdit* box = window->chooser()->lineEdit();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, s("/KESSEL 120"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->chooser()->currentText(), QString());
+    QTest::mouseClick(window->amountEdit(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->amountEdit()->hasFocus());
+    QTest::keyClicks(window->amountEdit(), s("25"));
+    QTest::keyClick(window->amountEdit(), Qt::Key_Return);
+    for (const char* count : {"2000", "1500", "500"}) {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->pieceEditor()->hasFocus()) << count;
+        QTest::keyClicks(QApplication::focusWidget(), s(count));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->weighingList()->item(0, 2)->text(), s("2000"));
+    EXPECT_EQ(window->weighingList()->item(1, 2)->text(), s("1500"));
+    EXPECT_EQ(window->weighingList()->item(2, 2)->text(), s("500"));
+    EXPECT_EQ(window->chooser()->currentText(), QString());
+    EXPECT_TRUE(window->chooser()->hasFocus() || box->hasFocus());
+
+    // Tab out of the empty box: the box does not pull the focus back and takes no keys.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->chooser()->hasFocus() || box->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), s("30"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->chooser()->currentText(), QString());
+}
+
 TEST_F(MainWindowTest, TypeDownEnterAndTheAmountAsABakerDoes) {
     window->show();
     QLineEdit* box = window->chooser()->lineEdit();
