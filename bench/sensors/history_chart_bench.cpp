@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -48,5 +49,35 @@ int main(int argc, char** argv) {
     printRatio("log viewer: paint a year on the chart", painting, reading, 0.5);
     std::printf("   (%lld readings on %lld columns)\n", static_cast<long long>(history.readings.size()),
                 static_cast<long long>(chart.drawnColumns().size()));
+
+    // Years of readings every minute, about 50 MB: what the viewer does before its first rows show,
+    // against no more than reading the file.
+    const QString big = dir.filePath(QStringLiteral("Gefrierraum.dat"));
+    {
+        QFile file(big);
+        file.open(QIODevice::WriteOnly);
+        QDateTime when(QDate(2023, 1, 1), QTime(0, 0), Qt::UTC);
+        QByteArray block;
+        for (int i = 0; i < 810753; ++i, when = when.addSecs(60)) {
+            block += QStringLiteral("%1###login#Thermometer#Gefrierraum Süd#%2#1.2#192.168.0.32\n")
+                         .arg(when.toString(QStringLiteral("dd.MM.yyyy#HH:mm")))
+                         .arg(-18.0 + (i % 41) / 10.0)
+                         .toUtf8();
+            if (block.size() > (1 << 20)) {
+                file.write(block);
+                block.clear();
+            }
+        }
+        file.write(block);
+    }
+    const double bareRead = medianMs(5, [&] {
+        QFile file(big);
+        file.open(QIODevice::ReadOnly);
+        keep(file.readAll());
+    });
+    const double bigReading = medianMs(5, [&] { history = sensors::readHistory(big); });
+    printRatio("log viewer: rows of a 50 MB history", bigReading, bareRead, 4.0);
+    std::printf("   (%lld bytes, %lld days, %.0f ms)\n", static_cast<long long>(QFileInfo(big).size()),
+                static_cast<long long>(history.rows.size()), bigReading);
     return 0;
 }

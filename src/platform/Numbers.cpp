@@ -30,21 +30,21 @@ long long magnitude(std::string_view number) {
                         exponent);
     return whole + exponent;
 }
-} // namespace
+QChar unit(QChar c) { return c; }
+// Bytes of ASCII text; any other byte is no blank, sign or digit.
+QChar unit(char c) { return QChar(char16_t(static_cast<unsigned char>(c) < 0x80 ? c : 0x80)); }
 
-namespace numbers {
-
-int readWhole(QStringView text) {
+template <typename View> int readWholeOf(View text) {
     qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i]))
+    while (i < text.size() && isBlank(unit(text[i])))
         ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
+    if (i < text.size() && (unit(text[i]) == u'+' || unit(text[i]) == u'-'))
+        negative = unit(text[i++]) == u'-';
     long long value = 0;
     constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        value = value * 10 + (text[i].unicode() - '0');
+    for (; i < text.size() && isDigit(unit(text[i])); ++i) {
+        value = value * 10 + (unit(text[i]).unicode() - '0');
         if (value > kLimit)
             value = kLimit;
     }
@@ -53,36 +53,36 @@ int readWhole(QStringView text) {
     return static_cast<int>(std::min<long long>(value, std::numeric_limits<int>::max()));
 }
 
-double readDecimal(QStringView text) {
+template <typename View> std::optional<double> readNumberOf(View text) {
     qsizetype i = 0;
-    while (i < text.size() && isBlank(text[i]))
+    while (i < text.size() && isBlank(unit(text[i])))
         ++i;
     // Take only [sign]digits[.digits][e[sign]digits]; from_chars then reads it with "." whatever
     // the locale.
     const qsizetype start = i;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+    if (i < text.size() && (unit(text[i]) == u'+' || unit(text[i]) == u'-'))
         ++i;
     bool digits = false;
-    for (; i < text.size() && isDigit(text[i]); ++i, digits = true) {
+    for (; i < text.size() && isDigit(unit(text[i])); ++i, digits = true) {
     }
-    if (i < text.size() && text[i] == u'.')
-        for (++i; i < text.size() && isDigit(text[i]); ++i, digits = true) {
+    if (i < text.size() && unit(text[i]) == u'.')
+        for (++i; i < text.size() && isDigit(unit(text[i])); ++i, digits = true) {
         }
     if (!digits)
-        return 0.0;
-    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        return std::nullopt;
+    if (i < text.size() && (unit(text[i]) == u'e' || unit(text[i]) == u'E')) {
         qsizetype j = i + 1;
-        if (j < text.size() && (text[j] == u'+' || text[j] == u'-'))
+        if (j < text.size() && (unit(text[j]) == u'+' || unit(text[j]) == u'-'))
             ++j;
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j]))
+        if (j < text.size() && isDigit(unit(text[j]))) {
+            while (j < text.size() && isDigit(unit(text[j])))
                 ++j;
             i = j;
         }
     }
     std::string number; // short numbers stay in the string's own buffer
-    for (qsizetype k = text[start] == u'+' ? start + 1 : start; k < i; ++k)
-        number.push_back(char(text[k].unicode()));
+    for (qsizetype k = unit(text[start]) == u'+' ? start + 1 : start; k < i; ++k)
+        number.push_back(char(unit(text[k]).unicode()));
     const std::string_view view(number);
     double value = 0.0;
     const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
@@ -96,5 +96,18 @@ double readDecimal(QStringView text) {
     }
     return value;
 }
+} // namespace
+
+namespace numbers {
+
+int readWhole(QStringView text) { return readWholeOf(text); }
+
+int readWhole(QByteArrayView text) { return readWholeOf(text); }
+
+double readDecimal(QStringView text) { return readNumber(text).value_or(0.0); }
+
+std::optional<double> readNumber(QStringView text) { return readNumberOf(text); }
+
+std::optional<double> readNumber(QByteArrayView text) { return readNumberOf(text); }
 
 } // namespace numbers

@@ -5,43 +5,133 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <cstring>
 #include <algorithm>
 #include <map>
 #include <optional>
 
 namespace sensors {
 namespace {
+// UTF-16 length of well-formed UTF-8, nullopt for anything QString would have to mend.
+std::optional<qsizetype> utf16Length(QByteArrayView bytes) {
+    qsizetype length = 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            ++length;
+            continue;
+        }
+        int more = 0;
+        char32_t code = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+            code = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            code = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            code = b & 0x07;
+        } else {
+            return std::nullopt;
+        }
+        if (i + more >= size)
+            return std::nullopt;
+        for (int k = 1; k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return std::nullopt;
+            code = (code << 6) | (c & 0x3F);
+        }
+        const bool overlong = (more == 2 && code < 0x800) || (more == 3 && code < 0x10000);
+        if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return std::nullopt;
+        i += more + 1;
+        length += more == 3 ? 2 : 1;
+    }
+    return length;
+}
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The order of the texts as QString compares them (UTF-16 code units); bytes of ASCII compare alike.
+bool textLess(QByteArrayView a, QByteArrayView b) {
+    if (isAscii(a) && isAscii(b))
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
+    return QString::fromUtf8(a) < QString::fromUtf8(b);
+}
+
+bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Field n (from 1) of a '#'-separated line, -1 the last; the text-based field() on bytes.
+QByteArrayView byteField(QByteArrayView line, int n) {
+    if (n == -1)
+        return line.sliced(line.lastIndexOf('#') + 1);
+    qsizetype start = 0;
+    for (int i = 1; i < n; ++i) {
+        const qsizetype next = line.indexOf('#', start);
+        if (next < 0)
+            return {};
+        start = next + 1;
+    }
+    const qsizetype end = line.indexOf('#', start);
+    return line.sliced(start, end < 0 ? line.size() - start : end - start);
+}
+
+// "HH:mm" read without building a QTime for every line; anything else goes the long way.
+std::optional<int> minuteOfDay(QByteArrayView time) {
+    const auto digit = [&](int i) { return time[i] >= '0' && time[i] <= '9'; };
+    if (time.size() == 5 && digit(0) && digit(1) && time[2] == ':' && digit(3) && digit(4)) {
+        const int hour = (time[0] - '0') * 10 + (time[1] - '0');
+        const int minute = (time[3] - '0') * 10 + (time[4] - '0');
+        if (hour < 24 && minute < 60)
+            return hour * 60 + minute;
+        return std::nullopt;
+    }
+    const QTime clock = QTime::fromString(QString::fromUtf8(time), QStringLiteral("HH:mm"));
+    return clock.isValid() ? std::optional<int>(clock.hour() * 60 + clock.minute()) : std::nullopt;
+}
+
 // "07.03.2024" and "05:04" as minutes since the epoch; nullopt for anything else. The day of the
 // previous line is kept: a file holds a few hundred lines per date.
 class Minutes {
 public:
-    std::optional<qint64> of(const QString& date, const QString& time) {
+    std::optional<qint64> of(QByteArrayView date, QByteArrayView time) {
         if (date != m_date) {
-            m_date = date;
-            const QDate day = QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
+            m_date = date.toByteArray();
+            const QDate day = QDate::fromString(QString::fromUtf8(date), QStringLiteral("dd.MM.yyyy"));
             m_dayStart =
                 day.isValid()
                     ? std::optional<qint64>(QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() / 60)
                     : std::nullopt;
         }
-        const QTime clock = QTime::fromString(time, QStringLiteral("HH:mm"));
-        if (!m_dayStart || !clock.isValid())
+        if (!m_dayStart)
             return std::nullopt;
-        return *m_dayStart + clock.hour() * 60 + clock.minute();
+        const std::optional<int> minute = minuteOfDay(time);
+        if (!minute)
+            return std::nullopt;
+        return *m_dayStart + *minute;
     }
 
 private:
-    QString m_date;
+    QByteArray m_date;
     std::optional<qint64> m_dayStart;
 };
 
 struct Day {
     int minimum = 0;
     int maximum = 0;
-    QString first;
-    QString last;
+    QByteArray first;
+    QByteArray last;
     int count = 0;
-    QString reason;
+    QByteArray reason;
 };
 
 } // namespace
@@ -72,70 +162,104 @@ QStringList historyDevices(const QString& folder) {
     return names;
 }
 
+// Works on the bytes: a history of years holds close to a million lines. A line that is not
+// well-formed UTF-8 is brought into the form QString would give it, so that the rows are the same as when the
+// whole file is read as text.
 History historyOf(const QByteArray& utf8) {
     History history;
-    const QString text = QString::fromUtf8(utf8);
-    std::map<QString, Day> days; // QString's operator< compares code unit by code unit
-    QString type;
-    QString name;
-    QString address;
+    QHash<QByteArray, Day> days;
+    QByteArray currentDate;
+    Day* current = nullptr; // the day of the previous line: a file holds hundreds of lines per day
+    QByteArrayView lastLine;
+    QByteArray lastCopy;
     Minutes minutes;
+    const char* const data = utf8.constData();
+    const qsizetype size = utf8.size();
     qsizetype pos = 0;
-    while (pos < text.size()) {
-        qsizetype end = text.indexOf(u'\n', pos);
-        if (end < 0)
-            end = text.size();
-        QString line = text.mid(pos, end - pos);
+    QByteArray canonical;
+    while (pos < size) {
+        const char* newline = static_cast<const char*>(std::memchr(data + pos, '\n', size_t(size - pos)));
+        const qsizetype end = newline ? newline - data : size;
+        QByteArrayView line(data + pos, end - pos);
         pos = end + 1;
-        if (line.size() > kMaxHistoryLine)
-            break;
-        if (const qsizetype nul = line.indexOf(QChar(0)); nul >= 0)
+        if (const std::optional<qsizetype> length = utf16Length(line)) {
+            if (*length > kMaxHistoryLine)
+                break;
+        } else {
+            const QString text = QString::fromUtf8(line);
+            if (text.size() > kMaxHistoryLine)
+                break;
+            canonical = text.toUtf8();
+            line = canonical;
+        }
+        if (const qsizetype nul = line.indexOf('\0'); nul >= 0)
             line.truncate(nul);
-        line = trimBlanks(line);
+        while (!line.isEmpty() && isBlankByte(line.front()))
+            line = line.sliced(1);
+        while (!line.isEmpty() && isBlankByte(line.back()))
+            line.chop(1);
+        // Type, name and address come from the last line; a mended line's bytes are kept alive.
+        lastLine = line;
+        if (line.data() == canonical.constData())
+            lastCopy = canonical;
 
-        const QString date = field(line, 1);
-        const QString time = field(line, 2);
-        const QString reason = field(line, 3);
-        const QString valueText = field(line, 8);
-        type = field(line, 6);
-        name = field(line, 7);
-        address = field(line, -1);
+        const QByteArrayView date = byteField(line, 1);
+        const QByteArrayView time = byteField(line, 2);
+        const QByteArrayView valueText = byteField(line, 8);
         if (date.isEmpty() || time.isEmpty() || valueText.isEmpty())
             continue;
-        const int value = numbers::readWhole(valueText);
-        if (value == 0 && valueText != u"0")
+        // Every reading that is a number counts, -0.5 and 0.4 too; the day's lowest and highest
+        // stay whole numbers as the table always showed them.
+        const std::optional<double> reading = numbers::readNumber(valueText);
+        if (!reading)
             continue;
+        const int value = numbers::readWhole(valueText);
 
-        Day& day = days[date];
+        if (!current || date != currentDate) {
+            currentDate = date.toByteArray();
+            current = &days[currentDate];
+        }
+        Day& day = *current;
         if (++day.count == 1) {
             day.minimum = day.maximum = value;
-            day.first = day.last = time;
+            day.first = day.last = time.toByteArray();
         } else {
             day.minimum = std::min(day.minimum, value);
             day.maximum = std::max(day.maximum, value);
-            if (time < day.first)
-                day.first = time;
-            if (time > day.last)
-                day.last = time;
+            if (textLess(time, day.first))
+                day.first = time.toByteArray();
+            if (textLess(day.last, time))
+                day.last = time.toByteArray();
         }
-        if (day.reason.isEmpty() && !reason.isEmpty())
-            day.reason = reason;
+        if (day.reason.isEmpty())
+            day.reason = byteField(line, 3).toByteArray();
         if (const auto minute = minutes.of(date, time))
-            history.readings.append({*minute, numbers::readDecimal(valueText)});
+            history.readings.append({*minute, *reading});
     }
     // Lines are appended as readings come, but a clock set back must not fold the chart.
     std::stable_sort(history.readings.begin(), history.readings.end(),
                      [](const HistoryReading& a, const HistoryReading& b) { return a.minute < b.minute; });
 
+    const QString last = QString::fromUtf8(lastLine);
+    const QString type = field(last, 6);
+    const QString name = field(last, 7);
+    const QString address = field(last, -1);
+    QList<std::pair<QString, const Day*>> sorted;
+    sorted.reserve(days.size());
+    for (auto it = days.cbegin(); it != days.cend(); ++it)
+        sorted.append({QString::fromUtf8(it.key()), &it.value()});
+    // Newest date text first, compared code unit by code unit.
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+
     QList<QStringList>& rows = history.rows;
-    rows.reserve(qsizetype(days.size()));
-    for (auto it = days.rbegin(); it != days.rend(); ++it) {
-        const Day& day = it->second;
-        rows.append(
-            {it->first,
-             QStringLiteral("%1 - %2 Einträge: %3").arg(day.first, day.last, QString::number(day.count)),
-             type, name, QStringLiteral("%1 - %2").arg(day.minimum).arg(day.maximum), day.reason, address});
-    }
+    rows.reserve(sorted.size());
+    for (const auto& [date, day] : sorted)
+        rows.append({date,
+                     QStringLiteral("%1 - %2 Einträge: %3")
+                         .arg(QString::fromUtf8(day->first), QString::fromUtf8(day->last),
+                              QString::number(day->count)),
+                     type, name, QStringLiteral("%1 - %2").arg(day->minimum).arg(day->maximum),
+                     QString::fromUtf8(day->reason), address});
     return history;
 }
 

@@ -22,14 +22,15 @@ QByteArray fixture(const char* name) {
 }
 } // namespace
 
-// Which value texts count, and as what whole number.
+// Which value texts count, and as what whole number: every number counts, also between -1 and 1.
 TEST(HistoryTable, WholeValueRule) {
     struct Case {
         const char* value;
         const char* shown; // empty: the line is not counted
     };
-    const Case cases[] = {{"4.5", "4 - 4"}, {"0.4", ""}, {"0", "0 - 0"}, {"-3.9", "-3 - -3"},
-                          {"+7", "7 - 7"},  {"abc", ""}, {"0.0", ""},    {"12x", "12 - 12"}};
+    const Case cases[] = {{"4.5", "4 - 4"}, {"0.4", "0 - 0"}, {"0", "0 - 0"},     {"-3.9", "-3 - -3"},
+                          {"+7", "7 - 7"},  {"abc", ""},      {"0.0", "0 - 0"},   {"12x", "12 - 12"},
+                          {"-0.5", "0 - 0"}, {"-", ""},       {".5", "0 - 0"},    {"", ""}};
     for (const Case& c : cases) {
         const auto rows = sensors::historyRows(reading("01.02.2024", "06:00", c.value));
         if (*c.shown == 0) {
@@ -39,6 +40,20 @@ TEST(HistoryTable, WholeValueRule) {
             EXPECT_EQ(rows[0][sensors::kValuesColumn], s(c.shown)) << c.value;
         }
     }
+}
+
+// A freezer at -0.5 and a cold room at 0.4: counted in the day and given to the chart as they are.
+TEST(HistoryTable, ReadingsNearZeroReachTheCountAndTheChart) {
+    QByteArray bytes;
+    for (const char* value : {"3.0", "-0.5", "0.4", "2.5"})
+        bytes += reading("01.02.2024", "06:00", value);
+    const sensors::History history = sensors::historyOf(bytes);
+    ASSERT_EQ(history.rows.size(), 1);
+    EXPECT_EQ(history.rows[0][sensors::kTimeColumn], s("06:00 - 06:00 Einträge: 4"));
+    EXPECT_EQ(history.rows[0][sensors::kValuesColumn], s("0 - 3"));
+    ASSERT_EQ(history.readings.size(), 4);
+    EXPECT_DOUBLE_EQ(history.readings[1].value, -0.5);
+    EXPECT_DOUBLE_EQ(history.readings[2].value, 0.4);
 }
 
 TEST(HistoryTable, LinesWithoutDateTimeOrValueAndTextAfterNulAreLeftOut) {
@@ -84,12 +99,14 @@ TEST(HistoryTable, ReadingsForTheChart) {
                              reading("01.02.2024", "07:00", "0.4") + reading("1.2.2024", "08:00", "7") +
                              reading("01.02.2024", "25:00", "7");
     const sensors::History history = sensors::historyOf(bytes);
-    ASSERT_EQ(history.readings.size(), 2);
+    ASSERT_EQ(history.readings.size(), 3);
     const qint64 day = 1706745600 / 60; // 01.02.2024 00:00
-    EXPECT_EQ(history.readings[0].minute, day + 23 * 60 + 59);
-    EXPECT_DOUBLE_EQ(history.readings[0].value, -1.25);
-    EXPECT_EQ(history.readings[1].minute, day + 24 * 60 + 6 * 60);
-    EXPECT_DOUBLE_EQ(history.readings[1].value, 4.5);
+    EXPECT_EQ(history.readings[0].minute, day + 7 * 60);
+    EXPECT_DOUBLE_EQ(history.readings[0].value, 0.4);
+    EXPECT_EQ(history.readings[1].minute, day + 23 * 60 + 59);
+    EXPECT_DOUBLE_EQ(history.readings[1].value, -1.25);
+    EXPECT_EQ(history.readings[2].minute, day + 24 * 60 + 6 * 60);
+    EXPECT_DOUBLE_EQ(history.readings[2].value, 4.5);
     // Odd dates and times still count in the table, as before.
     EXPECT_EQ(history.rows.size(), 3);
 }

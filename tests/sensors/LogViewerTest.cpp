@@ -96,7 +96,7 @@ TEST_F(LogViewer, DayRowsFromTheHistoryFile) {
     EXPECT_EQ(row(*viewer, 0),
               QStringList({s("31.01.2024"), s("06:00 - 21:30 Einträge: 40"), s("Thermometer"),
                            s("Kühlraum 1"), s("3 - 7"), s("Tür offen"), s("192.168.1.21")}));
-    EXPECT_EQ(row(*viewer, 1), QStringList({s("30.06.2024"), s("09:00 - 10:00 Einträge: 2"), s("Thermometer"),
+    EXPECT_EQ(row(*viewer, 1), QStringList({s("30.06.2024"), s("08:00 - 10:00 Einträge: 3"), s("Thermometer"),
                                             s("Kühlraum 1"), s("-2 - 0"), QString(), s("192.168.1.21")}));
     // Figures are shown whole.
     const QFontMetrics metrics(viewer->table()->font());
