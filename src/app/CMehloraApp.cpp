@@ -21,12 +21,13 @@ int CMehloraApp::run(int argc, char** argv) {
     installGermanQtTranslations(app);
     WidgetPrompter prompter;
     Prompter::install(&prompter);
+    // A file named on the command line is meant from the folder the program was started in.
+    const QStringList arguments = paths::absoluteArguments(QApplication::arguments());
     // Data files are opened by bare name: the data folder is the working folder.
     paths::enterProgramFolder();
     if (!paths::isPortable())
         exampleoffer::offerExamples(paths::programFolder(), paths::folderOf(paths::executableFile()));
 
-    const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1 && !copyRecipeFromCommandLine(arguments.at(1)))
         return 0;
 

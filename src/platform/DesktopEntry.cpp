@@ -1,5 +1,7 @@
 #include "platform/DesktopEntry.h"
 
+#include <algorithm>
+
 namespace desktopentry {
 QString escapeValue(QString text) {
     text.replace(u'\\', QStringLiteral("\\\\"));
@@ -9,14 +11,19 @@ QString escapeValue(QString text) {
 }
 
 QString quoteArgument(const QString& text) {
+    // Quoted only when a reserved character demands it: xdg-open without a desktop environment
+    // cannot run a quoted program.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool needsQuotes =
+        text.isEmpty() || std::any_of(text.begin(), text.end(), [](QChar c) { return reserved.contains(c); });
     QString quoted;
     for (QChar c : text) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+        if (needsQuotes && (c == u'"' || c == u'`' || c == u'$' || c == u'\\'))
             quoted += u'\\';
         quoted += c;
         if (c == u'%') // a field code otherwise
             quoted += u'%';
     }
-    return u'"' + quoted + u'"';
+    return needsQuotes ? u'"' + quoted + u'"' : quoted;
 }
 } // namespace desktopentry

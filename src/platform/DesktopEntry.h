@@ -5,6 +5,6 @@
 namespace desktopentry {
 // A string value: backslash and line breaks escaped.
 QString escapeValue(QString text);
-// One quoted argument of an Exec line.
+// One argument of an Exec line, quoted only where a reserved character demands it.
 QString quoteArgument(const QString& text);
 } // namespace desktopentry

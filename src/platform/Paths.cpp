@@ -56,6 +56,14 @@ bool enterProgramFolder() {
     return QDir().mkpath(folder) && QDir::setCurrent(folder);
 }
 
+QStringList absoluteArguments(const QStringList& arguments) {
+    QStringList absolute = arguments;
+    for (qsizetype i = 1; i < absolute.size(); ++i)
+        if (!absolute[i].isEmpty())
+            absolute[i] = QFileInfo(absolute[i]).absoluteFilePath();
+    return absolute;
+}
+
 void setProgramFolder(const QString& folder) {
     overriddenFolder() = folder.isEmpty() ? QString() : withTrailingSlash(folder);
 }

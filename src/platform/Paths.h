@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include <QString>
 
 namespace paths {
@@ -15,6 +16,9 @@ bool isPortable();
 // Creates the data folder when missing and makes it the working folder, so files opened by bare
 // name ("Prefs.ini", "Note.txt", "Serverdaten") lie in it. False when that failed.
 bool enterProgramFolder();
+// The program's arguments with every one after the program itself made absolute against the
+// current folder: read them before entering the program folder.
+QStringList absoluteArguments(const QStringList& arguments);
 void setProgramFolder(const QString& folder);
 
 // Appends exactly one "/" when the text does not end in one.

@@ -49,3 +49,19 @@ TEST(DataFolder, PortableOrPerUser) {
     EXPECT_EQ(paths::dataFolderFor(system, user), system + u'/');
     ::chmod(systemBytes.constData(), 0755);
 }
+
+// "mehlora Brot.mlr" from the home folder means the home folder's file, although the program then
+// works in its data folder.
+TEST(Paths, ArgumentsAreResolvedAgainstTheStartFolder) {
+    TempDir start;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(start.path()));
+    const QStringList arguments = paths::absoluteArguments(
+        {QStringLiteral("mehlora"), QStringLiteral("Brot vom Kollegen.mlr"), QStringLiteral("../x/Brot.mlr"),
+         QStringLiteral("/abs/Brot.mlr")});
+    QDir::setCurrent(before);
+    const QString folder = QDir(start.path()).canonicalPath();
+    EXPECT_EQ(arguments, QStringList({QStringLiteral("mehlora"), folder + QStringLiteral("/Brot vom Kollegen.mlr"),
+                                      QDir::cleanPath(folder + QStringLiteral("/../x/Brot.mlr")),
+                                      QStringLiteral("/abs/Brot.mlr")}));
+}
