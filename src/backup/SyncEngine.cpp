@@ -61,8 +61,16 @@ SyncResult SyncEngine::run() {
         copyOneSideOnly(m_backupSide, m_computerSide);
         if (m_listener.progress)
             m_listener.progress(m_progressEnd);
-        status(m_rows.empty() ? kAllInStep : QStringLiteral("Fertig"));
-        result.finished = true;
+        // A stick pulled or a share gone during the run: never "Fertig" with files left behind.
+        const QString notDone = notDoneText();
+        if (notDone.isEmpty()) {
+            status(m_rows.empty() ? kAllInStep : QStringLiteral("Fertig"));
+            result.finished = true;
+        } else {
+            status(notDone);
+            Prompter::current().message(notDone);
+        }
+        result.notCopied = m_notCopiedToBackup + m_notCopiedToComputer;
     }
     result.rows = m_rows;
     return result;
@@ -174,8 +182,10 @@ void SyncEngine::pairUp() {
                 const int index = addRow(row);
                 const bool copied = computerNewer ? filecopy::copyReplacing(pathOf(mine), pathOf(theirs))
                                                   : filecopy::copyReplacing(pathOf(theirs), pathOf(mine));
-                if (!copied)
+                if (!copied) {
                     setIcon(index, SyncIcon::Failed);
+                    copyFailed(computerNewer ? m_backupSide : m_computerSide);
+                }
             }
         }
         m_computerSide.alive[c] = false;
@@ -258,8 +268,10 @@ void SyncEngine::copyOneSideOnly(const Side& from, const Side& to) {
         }
         const int index = addRow(row);
         // Only into folders of that side's own tree, never through a link.
-        if (!to.realPlaces.contains(file.place) || !filecopy::copyReplacing(pathOf(file), target))
+        if (!to.realPlaces.contains(file.place) || !filecopy::copyReplacing(pathOf(file), target)) {
             setIcon(index, SyncIcon::Failed);
+            copyFailed(to);
+        }
         pause();
     }
 }
@@ -295,6 +307,21 @@ void SyncEngine::takeComputerRecord() {
     ++m_taken;
     if (m_listener.progress)
         m_listener.progress(m_taken);
+}
+
+void SyncEngine::copyFailed(const Side& to) { ++(to.isComputer ? m_notCopiedToComputer : m_notCopiedToBackup); }
+
+QString SyncEngine::notDoneText() const {
+    const auto sentence = [](int count, const QString& target) {
+        return count == 1 ? QStringLiteral("1 Datei konnte nicht nach %1 kopiert werden").arg(target)
+                          : QStringLiteral("%1 Dateien konnten nicht nach %2 kopiert werden").arg(QString::number(count), target);
+    };
+    QStringList parts;
+    if (m_notCopiedToBackup > 0)
+        parts.append(sentence(m_notCopiedToBackup, shown(m_base)));
+    if (m_notCopiedToComputer > 0)
+        parts.append(sentence(m_notCopiedToComputer, shown(m_computerSide.root)));
+    return parts.isEmpty() ? QString() : QStringLiteral("Nicht fertig: ") + parts.join(QStringLiteral("; "));
 }
 
 void SyncEngine::pause() {

@@ -31,7 +31,8 @@ struct SyncListener {
 
 struct SyncResult {
     std::vector<SyncRow> rows;
-    bool finished = false; // reached "Fertig"
+    bool finished = false; // reached "Fertig": every file that had to go was copied
+    int notCopied = 0;     // files that could not be copied, in both directions
 };
 
 // Two-way synchronisation of a workspace's recipe folder `computerSide` (program folder +
@@ -81,6 +82,9 @@ private:
     void advance(int entries = 1); // the walk's bar: 0 to 100, then again from 0
     void takeComputerRecord();
     void pause();
+    void copyFailed(const Side& to);
+    // "Nicht fertig: …" for the files that could not be copied; empty when all went.
+    QString notDoneText() const;
 
     QString m_computer; // C
     QString m_base;     // B
@@ -93,4 +97,6 @@ private:
     int m_walkPosition = 0;
     int m_taken = 0; // computer records paired or deleted
     int m_progressEnd = 1;
+    int m_notCopiedToBackup = 0;
+    int m_notCopiedToComputer = 0;
 };

@@ -193,8 +193,12 @@ TEST_F(SyncFixture, AFailedCopyIsMarkedAndTheRunGoesOn) {
     onComputer("Sub/Torte.mlr", recipe("2026.11.02 04:20:11"));
     dir.write(scope + "stick/KW-Rezepte/Backstube/Sub", "a file where the folder must go");
 
-    const SyncResult result = runSync();
-    ASSERT_TRUE(result.finished);
+    QStringList statusTexts;
+    const SyncResult result = runSync(&statusTexts);
+    EXPECT_FALSE(result.finished);
+    EXPECT_EQ(result.notCopied, 2);
+    const QString notDone = "Nicht fertig: 2 Dateien konnten nicht nach " + base() + " kopiert werden";
+    EXPECT_EQ(statusTexts.last(), notDone);
     QStringList icons;
     for (const SyncRow& row : result.rows)
         icons.append(row.recipe + '=' + QString::number(static_cast<int>(row.icon)));
@@ -202,9 +206,33 @@ TEST_F(SyncFixture, AFailedCopyIsMarkedAndTheRunGoesOn) {
     EXPECT_EQ(icons, (QStringList{"Brot.mlr=3", "Torte.mlr=3", "Zopf.mlr=0"}));
     EXPECT_EQ(backupFile("Zopf.mlr"), recipe("2026.11.02 04:20:11"));
     EXPECT_EQ(prompter.texts(),
-              QStringList{"ich konnte\r\n" + base() + "KW-Rezepte/Backstube/Sub/ nicht anlegen"});
+              QStringList({"ich konnte\r\n" + base() + "KW-Rezepte/Backstube/Sub/ nicht anlegen", notDone}));
     EXPECT_TRUE(QDir(base() + "KW-Rezepte/Backstube").entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty())
         << "no temporary file is left behind";
+}
+
+// The stick pulled in the middle of the run: the run ends saying how many files did not reach it.
+TEST_F(SyncFixture, AStickPulledDuringTheRunIsNeverFertig) {
+    for (int i = 0; i < 300; ++i)
+        onComputer(QStringLiteral("Rezept %1.mlr").arg(i), recipe("2026.11.02 04:20:11"));
+    onBackup("Vom Stick.mlr", recipe("2026.11.02 04:20:11"));
+    QStringList statusTexts;
+    SyncListener listener;
+    listener.status = [&](const QString& text) { statusTexts.append(text); };
+    int copied = 0;
+    listener.rowAdded = [&](int) {
+        if (++copied == 101)
+            std::filesystem::remove_all(base().toStdString()); // pulled
+    };
+    const SyncResult result = SyncEngine(computer(), base(), listener).run();
+    EXPECT_FALSE(result.finished);
+    // The row that was being copied when the stick went, and every one after it.
+    EXPECT_EQ(result.notCopied, 201);
+    const QString notDone = "Nicht fertig: 200 Dateien konnten nicht nach " + base() +
+                            " kopiert werden; 1 Datei konnte nicht nach " + computer() + "/ kopiert werden";
+    EXPECT_EQ(statusTexts.last(), notDone);
+    EXPECT_FALSE(statusTexts.contains("Fertig"));
+    EXPECT_EQ(prompter.texts(), QStringList{notDone});
 }
 
 TEST_F(SyncFixture, PicturesPairByTheirWriteTimeAndKeepItWhenCopied) {
