@@ -88,6 +88,9 @@ public:
     QLabel* notesArea() const { return m_notes; }
     // The notes area's text as the program holds it (lines end in CR or CR LF).
     const QString& notesAreaText() const { return m_notesAreaText; }
+    // The shown recipe's notes with their sums and the mixer batch line: what is printed, without
+    // the messages the notes area also shows.
+    QString recipeNotes() const;
     QLabel* infoLine() const { return m_info; }
     QLabel* totalLabel() const { return m_total; }
     QLabel* statusLine() const { return m_status; }

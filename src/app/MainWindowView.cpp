@@ -263,10 +263,12 @@ void CMehloraDlg::finishPieceEdit() {
     m_editing = false;
 }
 
-void CMehloraDlg::notesCalculator() {
+QString CMehloraDlg::recipeNotes() const {
     const QString notes = scaling::calculateNotes(m_notesText, pieceCells());
-    setNotesArea(m_batchLine.isEmpty() ? notes : appendMessageText(notes, m_batchLine, false));
+    return m_batchLine.isEmpty() ? notes : appendMessageText(notes, m_batchLine, false);
 }
+
+void CMehloraDlg::notesCalculator() { setNotesArea(recipeNotes()); }
 
 void CMehloraDlg::rememberAmounts() {
     m_rememberTimer->stop();

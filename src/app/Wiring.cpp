@@ -172,7 +172,7 @@ void wireShiftTools(MainWindowHooks& hooks) {
         if (nativepaths::kindOf(picture) != nativepaths::Kind::File)
             picture.clear();
         printer->print(recipeprint::snapshotOf(title, window->ingredientList(), window->weighingList(),
-                                               window->totalLabel()->text(), window->notesAreaText(),
+                                               window->totalLabel()->text(), window->recipeNotes(),
                                                picture),
                        window->programFolder(), window->lamp(),
                        [window](const QString& line) { window->appendMessageLine(line); });

@@ -43,8 +43,15 @@ std::unique_ptr<PrintDevice> PrintDevice::defaultPrinter() {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         return nullptr;
-    return std::unique_ptr<PrintDevice>(
-        new PrintDevice(std::make_unique<QPrinter>(info, QPrinter::HighResolution)));
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // Qt keeps A4 for any printer that can take it; the printer's own default paper (a receipt
+    // roll, say) and its printable area are what a job without a dialog must use.
+    const QPageSize paper = info.defaultPageSize();
+    if (paper.isValid()) {
+        printer->setPageSize(paper);
+        printer->setPageMargins(printer->pageLayout().minimumMargins(), printer->pageLayout().units());
+    }
+    return std::unique_ptr<PrintDevice>(new PrintDevice(std::move(printer)));
 }
 
 std::unique_ptr<PrintDevice> PrintDevice::pdfFile(const QString& path, const QSizeF& paperMm, int dpi) {

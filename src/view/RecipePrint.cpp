@@ -168,9 +168,11 @@ RecipePrinter::~RecipePrinter() { m_watcher.waitForFinished(); }
 
 bool RecipePrinter::print(const recipepage::Snapshot& snapshot, const QString& programFolder,
                           SStatusPic* lamp, MessageLine messageLine) {
-    if (m_busy)
+    const QDateTime now = Clock::current().now();
+    if (m_busy || (m_started.isValid() && m_started.msecsTo(now) >= 0 && m_started.msecsTo(now) < kDoublePressMs))
         return false;
     m_busy = true;
+    m_started = now;
     m_lamp = lamp;
     m_messageLine = std::move(messageLine);
     if (m_lamp) {
@@ -178,9 +180,8 @@ bool RecipePrinter::print(const recipepage::Snapshot& snapshot, const QString& p
         m_lamp->setIconSlot(IconSet::kPrinter);
         m_lamp->show();
     }
-    const QDateTime time = Clock::current().now();
     m_watcher.setFuture(QtConcurrent::run(
-        [snapshot, programFolder, time] { return recipeprint::printPage(snapshot, programFolder, time); }));
+        [snapshot, programFolder, now] { return recipeprint::printPage(snapshot, programFolder, now); }));
     return true;
 }
 

@@ -50,7 +50,11 @@ public:
     // Waits for a job still running: its page is finished, not cut off.
     ~RecipePrinter() override;
 
-    // Starts the job; false, and nothing happens, while one is running.
+    // A second press within this time of the first is the same request: a double press prints once,
+    // also when the first page was written faster than that.
+    static constexpr qint64 kDoublePressMs = 800;
+
+    // Starts the job; false, and nothing happens, while one is running or right after one started.
     bool print(const recipepage::Snapshot& snapshot, const QString& programFolder, SStatusPic* lamp,
                MessageLine messageLine);
     bool busy() const { return m_busy; }
@@ -64,5 +68,6 @@ private:
     QFutureWatcher<recipeprint::Outcome> m_watcher;
     QPointer<SStatusPic> m_lamp;
     MessageLine m_messageLine;
+    QDateTime m_started;
     bool m_busy = false;
 };

@@ -8,6 +8,7 @@
 #include "support/TempDir.h"
 #include "support/WiredMainWindow.h"
 
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +121,8 @@ TEST_F(RecipePrint, ReceiptRollWrapsTheNotesAndLeavesOutPictureAndLogo) {
 }
 
 TEST_F(RecipePrint, ASecondRequestWhilePrintingIsIgnored) {
+    FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    Clock::install(&clock);
     const QString pdf = dir.file(s("einmal.pdf"));
     QSemaphore go;
     std::atomic<int> jobs{0};
@@ -137,6 +140,7 @@ TEST_F(RecipePrint, ASecondRequestWhilePrintingIsIgnored) {
     EXPECT_EQ(jobs.load(), 1);
     EXPECT_EQ(pdftext::pages(pdf), 1);
     // Once done, the next request prints again.
+    clock.advanceSeconds(1);
     pressCtrlE();
     waitForJob();
     EXPECT_EQ(jobs.load(), 2);
@@ -157,10 +161,21 @@ TEST_F(RecipePrint, WithoutAPrinterThePageBecomesAPdfInAusdrucke) {
     const QStringList printed = pdftext::simplifiedLines(pdf);
     EXPECT_EQ(printed.mid(1, 3), QStringList({s("Leinsaat"), s("Sesam"), s("Gesamt : 0.000 kg")}));
 
-    // A second page in the same second does not replace the first.
+    // A double press is one request, even though the first page was already written.
+    pressCtrlE();
+    QTest::qWait(100);
+    EXPECT_EQ(QDir(dir.file(s("Ausdrucke"))).entryList(QDir::Files).size(), 1);
+
+    // A second page in the same second does not replace the first; the message line that the
+    // first page left in the notes area is not printed on it.
+    clock.set(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 900)));
     pressCtrlE();
     waitForJob();
-    EXPECT_TRUE(QFile::exists(dir.file(s("Ausdrucke/Körnermischung 2026-03-04 05-06-07 (2).pdf"))));
+    const QString second = dir.file(s("Ausdrucke/Körnermischung 2026-03-04 05-06-07 (2).pdf"));
+    ASSERT_TRUE(QFile::exists(second));
+    EXPECT_EQ(QDir(dir.file(s("Ausdrucke"))).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(pdftext::simplifiedLines(second), pdftext::simplifiedLines(pdf));
+    EXPECT_FALSE(pdftext::simplifiedLines(second).join(u'\n').contains(s("Drucker")));
 }
 
 TEST_F(RecipePrint, ARefusedJobIsReportedInTheMessageArea) {
