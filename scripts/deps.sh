@@ -7,6 +7,7 @@ packages=(
   libsodium-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib poppler-utils fonts-liberation fonts-noto-color-emoji
+  minisign
 )
 missing=()
 for p in "${packages[@]}"; do

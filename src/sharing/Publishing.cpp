@@ -117,18 +117,33 @@ QString backupServerPath(const QString& uploaderId, const QString& file) {
 }
 
 QString readListLock(const Endpoints& endpoints) {
+    internet::Control control;
+    control.timeLimit = kListHostTimeLimit;
     return listlock::lockText(
-        internet::Client(kHttpAgent).httpGet(endpoints.listHost + QStringLiteral("/sync.ini")));
+        internet::Client(kHttpAgent).httpGet(endpoints.listHost + QStringLiteral("/sync.ini"), control));
 }
 
-std::optional<QStringList> readPublished(const Session& session) {
+std::optional<Published> readPublished(const Session& session, const std::atomic<bool>* cancel) {
     const QString oldList = localFile(session, QStringLiteral("rezeptliste.old"));
-    if (!internet::Client(kFtpAgent).ftpGet(session.endpoints.main, kListPath, oldList, false).ok())
+    internet::Control control;
+    control.cancel = cancel;
+    control.maxBytes = kListMaxBytes;
+    const internet::Result got =
+        internet::Client(kFtpAgent).ftpGet(session.endpoints.main, kListPath, oldList, false, control);
+    if (got.outcome == Outcome::TooLarge)
+        return Published{{}, kListTooLarge};
+    if (!got.ok())
         return std::nullopt;
     QFile file(oldList);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return sharedlist::recipesOf(file.readAll(), session.uploaderId);
+    Published published;
+    published.recipes = sharedlist::recipesOf(file.read(kListMaxBytes), session.uploaderId, kMaxShownRecipes + 1);
+    if (published.recipes.size() > kMaxShownRecipes) {
+        published.recipes.removeLast();
+        published.notice = kListCut;
+    }
+    return published;
 }
 
 void uploadFiles(const Session& session, const SharedFiles& files, const Report& report) {
