@@ -66,7 +66,7 @@ FTPupload::FTPupload(Setup setup, QWidget* parent)
         refreshPublished();
     });
     connect(&m_refresh, &QFutureWatcher<std::optional<sharing::Published>>::finished, this, [this] {
-        if (m_closing || m_refresh.isCanceled() || m_refresh.resultCount() == 0)
+        if (m_closing || m_refresh.isCanceled() || m_refresh.future().resultCount() == 0)
             return;
         if (const std::optional<sharing::Published> published = m_refresh.result()) {
             m_published->setUpdatesEnabled(false);

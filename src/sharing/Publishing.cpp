@@ -36,7 +36,11 @@ QString errorText(const internet::Result& result) {
     }
 }
 
-internet::Control controlOf(const Report& report) { return {report.cancel, {}}; }
+internet::Control controlOf(const Report& report) {
+    internet::Control control;
+    control.cancel = report.cancel;
+    return control;
+}
 
 // An FTP put that reports a failed connection in the status list.
 bool put(const internet::FtpServer& server, const QString& remote, const QString& local, const Report& report,

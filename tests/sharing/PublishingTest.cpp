@@ -232,7 +232,7 @@ TEST_F(Publishing, DownloadCountsAreReadFromTheSite) {
     status.clear();
     ranges.clear();
     counts.clear();
-    readDownloadCounts(peers->endpoints().site, kId, {}, report, nullptr);
+    readDownloadCounts(peers->endpoints().site, kId, QStringList(), report, nullptr);
     EXPECT_EQ(status.size(), 2);
     EXPECT_EQ(ranges, QList<int>({-1}));
     EXPECT_TRUE(counts.isEmpty());
