@@ -27,16 +27,26 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
-// The high-water mark of this process's resident memory, in bytes.
-qint64 peakResident() {
+// This process's resident memory now, in bytes.
+qint64 resident() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
+        if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     return 0;
 }
+
+// The largest resident memory seen while a transfer reports its progress.
+struct PeakSampler {
+    qint64 peak = 0;
+    int calls = 0;
+    void sample() {
+        if (calls++ % 16 == 0)
+            peak = qMax(peak, resident());
+    }
+};
 
 bool minisign(const QStringList& arguments) {
     QProcess process;
@@ -140,26 +150,32 @@ int main(int argc, char** argv) {
         QThread::msleep(50);
     }
     update::UpdateHost host{address, key, qint64(2) << 30};
-    update::DownloadReport report{[](const QString&) {}, [](int) {}, [](const QString&) {}, [] {}};
-    const qint64 before = peakResident();
+    PeakSampler streamed;
+    update::DownloadReport report{[](const QString&) {}, [&](int) { streamed.sample(); },
+                                  [&](const QString&) { streamed.sample(); }, [] {}};
+    const qint64 before = resident();
     update::DownloadOutcome outcome;
     const double streamedMs = medianMs(1, [&] {
         outcome = update::downloadUpdate(host, program.path() + u'/', QStringLiteral("x86_64"),
                                          QStringLiteral("Version: 1.0.0.0\n"), report);
     });
-    const qint64 streamedPeak = peakResident() - before;
-    qint64 inMemoryPeak = 0;
+    const qint64 streamedPeak = qMax<qint64>(0, streamed.peak - before);
+    PeakSampler held;
+    internet::Control control;
+    control.progress = [&](qint64, qint64) { held.sample(); };
     const double inMemoryMs = medianMs(1, [&] {
         const internet::HttpReply reply =
-            internet::Client(QStringLiteral("bench")).httpGet(address + QStringLiteral("/Mehlora.exe"));
-        inMemoryPeak = peakResident() - before;
+            internet::Client(QStringLiteral("bench")).httpGet(address + QStringLiteral("/Mehlora.exe"), control);
+        held.peak = qMax(held.peak, resident());
         keep(reply.body.size());
     });
+    const qint64 inMemoryPeak = qMax<qint64>(0, held.peak - before);
     const double mib = 1024.0 * 1024.0;
-    std::printf("%-44s %9.1f MiB / %9.1f MiB = %5.3fx (report; %s, %.0f ms vs %.0f ms)\n",
+    std::printf("%-44s %9.2f MiB / %9.2f MiB = %5.3fx (report; %s, over %.1f MiB at start, %.0f ms vs %.0f ms)\n",
                 "peak resident +, 1 GiB update vs in memory", double(streamedPeak) / mib,
                 double(inMemoryPeak) / mib, double(streamedPeak) / double(qMax<qint64>(1, inMemoryPeak)),
-                outcome.updaterReady() ? "verified" : "NOT VERIFIED", streamedMs, inMemoryMs);
+                outcome.updaterReady() ? "verified" : "NOT VERIFIED", double(before) / mib, streamedMs,
+                inMemoryMs);
     http.kill();
     http.waitForFinished();
     return 0;
