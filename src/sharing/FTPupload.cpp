@@ -333,9 +333,13 @@ void FTPupload::readCounts(bool afterRefresh) {
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_countsCancel = cancel;
     const sharing::Session s = session();
-    m_counts.setFuture(QtConcurrent::run([s, rows, cancel](QPromise<Event>& promise) {
+    m_counts.setFuture(QtConcurrent::run([s, rows, cancel, afterRefresh](QPromise<Event>& promise) {
         sharing::CountReport report;
-        report.status = [&](const QString& line) { promise.addResult(Event{Event::Status, line}); };
+        // Rows that scroll into sight are counted quietly: scrolling must not push out the status.
+        report.status = [&](const QString& line) {
+            if (afterRefresh)
+                promise.addResult(Event{Event::Status, line});
+        };
         report.range = [&](int last) { promise.addResult(Event{Event::CountRange, {}, last}); };
         report.count = [&](int row, int count) { promise.addResult(Event{Event::Count, {}, row, count}); };
         sharing::readDownloadCounts(s.endpoints.site, s.uploaderId, rows, report, cancel.get());

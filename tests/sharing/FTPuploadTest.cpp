@@ -357,6 +357,8 @@ TEST_F(SharingDialog, AHugeListUnderOnesOwnNameShowsABoundedListAndCountsWhatIsI
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.countsRunning(); }, 30000));
     EXPECT_LE(dialog.countedRows(), 2 * inSight + 1);
     EXPECT_TRUE(shown->itemText(kMaxShownRecipes / 2, 1).isEmpty());
+    // Scrolling adds no status lines.
+    EXPECT_EQ(dialog.statusText().count(s("*Ich schaue wie oft")), 1);
 }
 
 // A site that never answers keeps a reading of counts going: "Abbrechen" and closing the window
