@@ -77,7 +77,8 @@ QByteArray bareHash(const QString& path) {
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
     QByteArray piece(1 << 16, '\0');
     for (qint64 read; (read = file.read(piece.data(), piece.size())) > 0;)
-        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(piece.constData()), quint64(read));
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(piece.constData()),
+                                  quint64(read));
     QByteArray hash(crypto_generichash_BYTES_MAX, '\0');
     crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(hash.data()), size_t(hash.size()));
     return hash;
@@ -94,8 +95,8 @@ int main(int argc, char** argv) {
     QTemporaryDir program;
     const QString secret = keys.filePath(QStringLiteral("key.sec"));
     const QString pub = keys.filePath(QStringLiteral("key.pub"));
-    if (!minisign({QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-f"), QStringLiteral("-p"), pub,
-                   QStringLiteral("-s"), secret})) {
+    if (!minisign({QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-f"), QStringLiteral("-p"),
+                   pub, QStringLiteral("-s"), secret})) {
         std::printf("minisign is not installed (bash scripts/deps.sh)\n");
         return 1;
     }
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
     bareHash(large); // warm the page cache
     const double bare = medianMs(5, [&] { keep(bareHash(large)); });
     bool verified = true;
-    const double verify = medianMs(5, [&] { verified = verified && update::verifyFile(large, signature, *key); });
+    const double verify =
+        medianMs(5, [&] { verified = verified && update::verifyFile(large, signature, *key); });
     printRatio("update verify 256 MiB vs bare BLAKE2b", verify, bare, 1.2);
     if (!verified)
         std::printf("  the signature did not verify\n");
@@ -139,10 +141,13 @@ int main(int argc, char** argv) {
     http.setStandardErrorFile(QProcess::nullDevice());
     http.start(QStringLiteral("/usr/bin/python3"),
                {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
-                QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("--directory"), served.path()});
+                QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("--directory"),
+                served.path()});
     const QString address = QStringLiteral("http://127.0.0.1:%1").arg(port);
     QDeadlineTimer deadline(15000);
-    while (!internet::Client(QStringLiteral("bench")).httpGet(address + QStringLiteral("/Updater.exe")).success()) {
+    while (!internet::Client(QStringLiteral("bench"))
+                .httpGet(address + QStringLiteral("/Updater.exe"))
+                .success()) {
         if (deadline.hasExpired()) {
             std::printf("cannot start the HTTP host on 127.0.0.1\n");
             return 1;
@@ -164,18 +169,18 @@ int main(int argc, char** argv) {
     internet::Control control;
     control.progress = [&](qint64, qint64) { held.sample(); };
     const double inMemoryMs = medianMs(1, [&] {
-        const internet::HttpReply reply =
-            internet::Client(QStringLiteral("bench")).httpGet(address + QStringLiteral("/Mehlora.exe"), control);
+        const internet::HttpReply reply = internet::Client(QStringLiteral("bench"))
+                                              .httpGet(address + QStringLiteral("/Mehlora.exe"), control);
         held.peak = qMax(held.peak, resident());
         keep(reply.body.size());
     });
     const qint64 inMemoryPeak = qMax<qint64>(0, held.peak - before);
     const double mib = 1024.0 * 1024.0;
-    std::printf("%-44s %9.2f MiB / %9.2f MiB = %5.3fx (report; %s, over %.1f MiB at start, %.0f ms vs %.0f ms)\n",
-                "peak resident +, 1 GiB update vs in memory", double(streamedPeak) / mib,
-                double(inMemoryPeak) / mib, double(streamedPeak) / double(qMax<qint64>(1, inMemoryPeak)),
-                outcome.updaterReady() ? "verified" : "NOT VERIFIED", double(before) / mib, streamedMs,
-                inMemoryMs);
+    std::printf(
+        "%-44s %9.2f MiB / %9.2f MiB = %5.3fx (report; %s, over %.1f MiB at start, %.0f ms vs %.0f ms)\n",
+        "peak resident +, 1 GiB update vs in memory", double(streamedPeak) / mib, double(inMemoryPeak) / mib,
+        double(streamedPeak) / double(qMax<qint64>(1, inMemoryPeak)),
+        outcome.updaterReady() ? "verified" : "NOT VERIFIED", double(before) / mib, streamedMs, inMemoryMs);
     http.kill();
     http.waitForFinished();
     return 0;

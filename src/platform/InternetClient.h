@@ -40,7 +40,7 @@ enum class Outcome {
     NotFound,     // the server reports that the remote file does not exist
     Cancelled,
     TooLarge, // the body passed `Control::maxBytes`
-    Failed, // anything else: local file, refused command, broken transfer
+    Failed,   // anything else: local file, refused command, broken transfer
 };
 
 struct Result {

@@ -33,7 +33,8 @@ void readDownloadCounts(const QString& site, const QString& uploaderId, const QL
     // A count is a short number: a larger answer is no count file.
     control.maxBytes = 4096;
     for (const CountRow& row : rows) {
-        const internet::HttpReply reply = client.httpGet(counterAddress(site, uploaderId, row.recipe), control);
+        const internet::HttpReply reply =
+            client.httpGet(counterAddress(site, uploaderId, row.recipe), control);
         if (cancelled())
             return;
         report.count(row.row, counterValue(reply));

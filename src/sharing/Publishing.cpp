@@ -142,7 +142,8 @@ std::optional<Published> readPublished(const Session& session, const std::atomic
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     Published published;
-    published.recipes = sharedlist::recipesOf(file.read(kListMaxBytes), session.uploaderId, kMaxShownRecipes + 1);
+    published.recipes =
+        sharedlist::recipesOf(file.read(kListMaxBytes), session.uploaderId, kMaxShownRecipes + 1);
     if (published.recipes.size() > kMaxShownRecipes) {
         published.recipes.removeLast();
         published.notice = kListCut;

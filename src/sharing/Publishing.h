@@ -46,8 +46,8 @@ inline constexpr qint64 kListMaxBytes = qint64(4) << 20;
 inline constexpr int kMaxShownRecipes = 200;
 inline const QString kListTooLarge =
     QStringLiteral("Die Liste auf dem Server ist größer als 4 MB, darum zeige ich keine Rezepte daraus");
-inline const QString kListCut =
-    QStringLiteral("Unter diesem Namen stehen mehr als 200 Rezepte in der Liste, ich zeige nur die ersten 200");
+inline const QString kListCut = QStringLiteral(
+    "Unter diesem Namen stehen mehr als 200 Rezepte in der Liste, ich zeige nur die ersten 200");
 
 struct Published {
     QStringList recipes;

@@ -14,10 +14,13 @@ const QByteArray kPrehashedAlgorithm = "ED";
 const QByteArray kUntrusted = "untrusted comment:";
 const QByteArray kTrusted = "trusted comment: ";
 
-const unsigned char* bytes(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
+const unsigned char* bytes(const QByteArray& data) {
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
 
 std::optional<QByteArray> base64(const QByteArray& text) {
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return decoded.decoded;
@@ -33,7 +36,8 @@ static_assert(sizeof(crypto_generichash_state) <= 384, "FileHash holds the hash 
 
 std::optional<PublicKey> parsePublicKey(const QString& base64Line) {
     const std::optional<QByteArray> raw = base64(base64Line.toLatin1());
-    if (!raw || raw->size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES || !raw->startsWith(kKeyAlgorithm))
+    if (!raw || raw->size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES ||
+        !raw->startsWith(kKeyAlgorithm))
         return std::nullopt;
     return PublicKey{raw->mid(2, kKeyIdBytes), raw->mid(2 + kKeyIdBytes)};
 }
@@ -98,8 +102,8 @@ std::optional<SignedRelease> parseTrustedComment(const QByteArray& comment) {
     if (!match.hasMatch())
         return std::nullopt;
     SignedRelease release;
-    release.version = match.captured(1) + u'.' + match.captured(2) + u'.' + match.captured(3) + u'.' +
-                      match.captured(4);
+    release.version =
+        match.captured(1) + u'.' + match.captured(2) + u'.' + match.captured(3) + u'.' + match.captured(4);
     release.file = match.captured(5);
     release.number = match.captured(1).toLongLong() * 1000000 + match.captured(2).toLongLong() * 10000 +
                      match.captured(3).toLongLong() * 100 + match.captured(4).toLongLong();

@@ -90,7 +90,8 @@ void checkSignature(const UpdateHost& host, const QString& path, const QByteArra
         report.log(QStringLiteral("Die Signatur der Datei fehlt oder ist ungültig."));
         outcome.badSignature = true;
     } else if (release->number <= runningNumber) {
-        report.log(QStringLiteral("Die signierte Version %1 ist nicht neuer als die laufende.").arg(release->version));
+        report.log(QStringLiteral("Die signierte Version %1 ist nicht neuer als die laufende.")
+                       .arg(release->version));
         outcome.notNewer = true;
     }
 }

@@ -24,9 +24,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>

@@ -253,8 +253,10 @@ TEST_F(Publishing, AHostileListIsReadOnlyWithinBounds) {
         QString notice;
     } cases[] = {
         {"100,000 lines", many, kMaxShownRecipes, s("Rezept199"), kListCut},
-        {"one line too many", many.left(many.indexOf("BerndK7Q2#Rezept201\r\n")), kMaxShownRecipes, s("Rezept199"), kListCut},
-        {"exactly the bound", many.left(many.indexOf("BerndK7Q2#Rezept200\r\n")), kMaxShownRecipes, s("Rezept199"), QString()},
+        {"one line too many", many.left(many.indexOf("BerndK7Q2#Rezept201\r\n")), kMaxShownRecipes,
+         s("Rezept199"), kListCut},
+        {"exactly the bound", many.left(many.indexOf("BerndK7Q2#Rezept200\r\n")), kMaxShownRecipes,
+         s("Rezept199"), QString()},
         {"over 4 MB", huge, 0, QString(), kListTooLarge},
     };
     for (const auto& c : cases) {

@@ -98,8 +98,9 @@ TEST_F(UpdateHostTest, StartReadsTheHostFromTheConnectionsFile) {
 
     // The largest download in megabytes; nonsense keeps the default.
     using namespace sharing::connections;
-    for (const auto& [text, bytes] : {std::pair{s("100"), qint64(100) << 20}, std::pair{s("0"), qint64(512) << 20},
-                                     std::pair{s("viel"), qint64(512) << 20}}) {
+    for (const auto& [text, bytes] :
+         {std::pair{s("100"), qint64(100) << 20}, std::pair{s("0"), qint64(512) << 20},
+          std::pair{s("viel"), qint64(512) << 20}}) {
         SSaveIni store(folder.file(kFileName));
         ASSERT_TRUE(store.load());
         store.setValue(kUpdateMaxSize.section, kUpdateMaxSize.key, text, false);
@@ -194,7 +195,8 @@ TEST_F(UpdateHostTest, FailedDownloadsCountAndCloseWithTheirMessage) {
         if (c.programServed)
             peer->serveSigned(s("/Mehlorax32.exe"), program);
         Reports r;
-        const DownloadOutcome outcome = downloadUpdate(host(), folder.path(), s("arm64"), kRunning, r.report());
+        const DownloadOutcome outcome =
+            downloadUpdate(host(), folder.path(), s("arm64"), kRunning, r.report());
         EXPECT_EQ(outcome.errorCount, c.errorCount) << c.name;
         EXPECT_EQ(outcome.updaterReady(), c.updaterReady) << c.name;
         EXPECT_EQ(closingMessage(outcome, host(), folder.path()), c.message) << c.name;
@@ -219,12 +221,14 @@ TEST_F(UpdateHostTest, AnOlderSignedBuildIsNotInstalled) {
         peer->serveSigned(s("/Mehlora.exe"), program, s(signedVersion));
         ASSERT_TRUE(isNewerVersionAvailable(host(), kRunning));
         Reports r;
-        const DownloadOutcome outcome = downloadUpdate(host(), folder.path(), s("x86_64"), kRunning, r.report());
+        const DownloadOutcome outcome =
+            downloadUpdate(host(), folder.path(), s("x86_64"), kRunning, r.report());
         EXPECT_TRUE(outcome.notNewer) << signedVersion;
         EXPECT_FALSE(outcome.updaterReady()) << signedVersion;
         EXPECT_FALSE(folder.exists(s("Updater.exe"))) << signedVersion;
         EXPECT_FALSE(folder.exists(s("Mehloranew.exe"))) << signedVersion;
-        EXPECT_TRUE(r.log.contains(s("Die signierte Version %1 ist nicht neuer als die laufende.").arg(s(signedVersion))));
+        EXPECT_TRUE(r.log.contains(
+            s("Die signierte Version %1 ist nicht neuer als die laufende.").arg(s(signedVersion))));
         EXPECT_EQ(closingMessage(outcome, host(), folder.path()), kNotNewer);
     }
     // One newer build is installed.
@@ -257,7 +261,8 @@ TEST_F(UpdateHostTest, ADownloadOverTheBoundIsStoppedAndDeleted) {
 
     // Exactly at the bound it passes.
     bounded.maxBytes = program.size();
-    EXPECT_TRUE(downloadUpdate(bounded, folder.path(), s("x86_64"), kRunning, Reports().report()).updaterReady());
+    EXPECT_TRUE(
+        downloadUpdate(bounded, folder.path(), s("x86_64"), kRunning, Reports().report()).updaterReady());
     EXPECT_EQ(folder.read(s("Mehloranew.exe")), program);
 }
 
@@ -283,7 +288,8 @@ TEST_F(UpdateHostTest, UnsignedOrTamperedFilesAreDeleted) {
          [&] {
              const SigningKey other;
              peer->serve(s("/Updater.exe"), updater);
-             peer->serve(s("/Updater.exe.sig"), other.signRelease(updater, UpdatePeer::kNewVersion, s("Updater.exe")));
+             peer->serve(s("/Updater.exe.sig"),
+                         other.signRelease(updater, UpdatePeer::kNewVersion, s("Updater.exe")));
              peer->serveSigned(s("/Mehlora.exe"), program);
          }},
         {"the program's signature on the updater",
@@ -304,7 +310,8 @@ TEST_F(UpdateHostTest, UnsignedOrTamperedFilesAreDeleted) {
         peer->clear();
         c.serve();
         Reports r;
-        const DownloadOutcome outcome = downloadUpdate(host(), folder.path(), s("x86_64"), kRunning, r.report());
+        const DownloadOutcome outcome =
+            downloadUpdate(host(), folder.path(), s("x86_64"), kRunning, r.report());
         EXPECT_TRUE(outcome.badSignature) << c.name;
         EXPECT_FALSE(outcome.updaterReady()) << c.name;
         EXPECT_FALSE(folder.exists(s("Updater.exe"))) << c.name;

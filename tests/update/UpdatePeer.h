@@ -4,8 +4,8 @@
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
-#include <QDir>
 #include "update/Signature.h"
+#include <QDir>
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@ class SigningKey {
 public:
     SigningKey() {
         run({QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-f"), QStringLiteral("-p"),
-             m_dir.file(QStringLiteral("key.pub")), QStringLiteral("-s"), m_dir.file(QStringLiteral("key.sec"))});
+             m_dir.file(QStringLiteral("key.pub")), QStringLiteral("-s"),
+             m_dir.file(QStringLiteral("key.sec"))});
         const QList<QByteArray> lines = m_dir.read(QStringLiteral("key.pub")).trimmed().split('\n');
         EXPECT_EQ(lines.size(), 2) << "minisign wrote no public key";
         publicKeyLine = QString::fromLatin1(lines.value(1).trimmed());
@@ -37,7 +38,9 @@ public:
     }
     // "Signatur Schlüssel" of "Verbindungen.ini": the Base64 line of the public key file.
     QString publicKeyLine;
-    update::PublicKey key() const { return update::parsePublicKey(publicKeyLine).value_or(update::PublicKey{}); }
+    update::PublicKey key() const {
+        return update::parsePublicKey(publicKeyLine).value_or(update::PublicKey{});
+    }
 
 private:
     void run(const QStringList& arguments) const {

@@ -141,7 +141,8 @@ TEST(UpdateSignature, OnlyTheFileTheKeyAndTheCommentAsSignedVerify) {
         {"other key", good, signature, other.key()},
         {"comment changed", good, newerComment, key.key()},
         {"key id changed", good, otherId, key.key()},
-        {"legacy, not prehashed", good, key.sign(program, s("version:3.2.0.1 file:Mehlora.exe"), true), key.key()},
+        {"legacy, not prehashed", good, key.sign(program, s("version:3.2.0.1 file:Mehlora.exe"), true),
+         key.key()},
         {"raw 64 bytes", good, QByteArray(64, 'S'), key.key()},
         {"no signature", good, QByteArray(), key.key()},
         {"missing file", dir.file(s("missing.exe")), signature, key.key()},
@@ -176,5 +177,6 @@ TEST(UpdateSignature, TheTrustedCommentNamesVersionAndFile) {
         EXPECT_EQ(release->file, s(c.file));
         EXPECT_EQ(release->number, c.number);
     }
-    EXPECT_EQ(trustedCommentFor(s("3.1.1.0"), s("Mehlora.exe")), QByteArray("version:3.1.1.0 file:Mehlora.exe"));
+    EXPECT_EQ(trustedCommentFor(s("3.1.1.0"), s("Mehlora.exe")),
+              QByteArray("version:3.1.1.0 file:Mehlora.exe"));
 }
