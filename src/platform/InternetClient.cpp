@@ -37,6 +37,10 @@ struct Handle {
     curl_slist* quote = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     const Control* control = nullptr;
+    // Body bytes so far, against `Control::maxBytes`.
+    qint64 received = 0;
+    bool tooLarge = false;
+    void* target = nullptr;
 };
 
 int onProgress(void* data, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) {
@@ -52,13 +56,31 @@ int onProgress(void* data, curl_off_t downTotal, curl_off_t downNow, curl_off_t 
     return 0;
 }
 
-size_t toBytes(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+// Counts the piece against the bound and hands it on; false stops the transfer.
+bool accept(Handle& h, const char* data, qint64 size) {
+    h.received += size;
+    if (h.control->maxBytes > 0 && h.received > h.control->maxBytes) {
+        h.tooLarge = true;
+        return false;
+    }
+    if (h.control->received)
+        h.control->received(data, size);
+    return true;
+}
+
+size_t toBytes(char* data, size_t size, size_t count, void* handle) {
+    Handle& h = *static_cast<Handle*>(handle);
+    if (!accept(h, data, qint64(size * count)))
+        return 0;
+    static_cast<QByteArray*>(h.target)->append(data, qsizetype(size * count));
     return size * count;
 }
 
-size_t toFile(char* data, size_t size, size_t count, void* target) {
-    const qint64 written = static_cast<QSaveFile*>(target)->write(data, qint64(size * count));
+size_t toFile(char* data, size_t size, size_t count, void* handle) {
+    Handle& h = *static_cast<Handle*>(handle);
+    if (!accept(h, data, qint64(size * count)))
+        return 0;
+    const qint64 written = static_cast<QSaveFile*>(h.target)->write(data, qint64(size * count));
     return written < 0 ? 0 : size_t(written);
 }
 
@@ -76,6 +98,9 @@ void setCommon(Handle& h, const Control& control, const QString& agent) {
     curl_easy_setopt(h.curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     if (control.timeLimit.count() > 0)
         curl_easy_setopt(h.curl, CURLOPT_TIMEOUT_MS, long(control.timeLimit.count()));
+    // An announced size over the bound ends the transfer before its first byte.
+    if (control.maxBytes > 0)
+        curl_easy_setopt(h.curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(control.maxBytes));
     curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &h);
@@ -102,13 +127,15 @@ Outcome outcomeOf(CURLcode code) {
         return Outcome::NotFound;
     case CURLE_ABORTED_BY_CALLBACK:
         return Outcome::Cancelled;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Outcome::TooLarge;
     default:
         return Outcome::Failed;
     }
 }
 
 template <typename R> R finish(Handle& h, CURLcode code, R result) {
-    result.outcome = outcomeOf(code);
+    result.outcome = h.tooLarge ? Outcome::TooLarge : outcomeOf(code);
     curl_easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &result.status);
     if (code != CURLE_OK)
         result.error = QString::fromUtf8(h.error[0] ? h.error : curl_easy_strerror(code));
@@ -179,8 +206,9 @@ HttpReply Client::httpGet(const QString& url, const Control& control) const {
     Handle h;
     setHttp(h, url, control, m_agent);
     HttpReply reply;
+    h.target = &reply.body;
     curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, toBytes);
-    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &h);
     const CURLcode code = curl_easy_perform(h.curl);
     return finish(h, code, std::move(reply));
 }
@@ -193,8 +221,9 @@ Result Client::httpGetToFile(const QString& url, const QString& localPath, const
     setHttp(h, url, control, m_agent);
     // An error page must not replace the file.
     curl_easy_setopt(h.curl, CURLOPT_FAILONERROR, 1L);
+    h.target = &file;
     curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, toFile);
-    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &file);
+    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &h);
     Result result = finish(h, curl_easy_perform(h.curl), Result());
     if (result.ok() && !file.commit())
         return failure<Result>(QStringLiteral("cannot write the local file"));
@@ -233,8 +262,9 @@ Result Client::ftpGet(const FtpServer& server, const QString& remotePath, const 
         setFtp(h, server, *url, control, m_agent);
         // One RETR of the whole path: a missing folder reads as a missing file.
         curl_easy_setopt(h.curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+        h.target = &file;
         curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, toFile);
-        curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &file);
+        curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &h);
         result = finish(h, curl_easy_perform(h.curl), Result());
     }
     if (!result.ok())

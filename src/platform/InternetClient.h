@@ -26,6 +26,12 @@ struct Control {
     // Ends the whole transfer after this long (then NoConnection); zero keeps only the connect
     // and stall bounds. For requests that must not hold up the start.
     std::chrono::milliseconds timeLimit{0};
+    // A body larger than this stops the transfer (then TooLarge) and replaces nothing; zero
+    // sets no bound. A download that cannot be trusted must not fill memory or disk.
+    qint64 maxBytes = 0;
+    // Every received piece of the body, in order, before it is stored: lets a caller hash a
+    // download as it arrives instead of reading it again.
+    std::function<void(const char* data, qint64 size)> received;
 };
 
 enum class Outcome {
@@ -33,7 +39,8 @@ enum class Outcome {
     NoConnection, // host unknown or unreachable, login refused, timed out
     NotFound,     // the server reports that the remote file does not exist
     Cancelled,
-    Failed, // anything else: local file, refused command, broken transfer
+    TooLarge, // the body passed `Control::maxBytes`
+    Failed,   // anything else: local file, refused command, broken transfer
 };
 
 struct Result {

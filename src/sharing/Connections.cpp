@@ -14,7 +14,7 @@ using namespace connections;
 
 const SettingKey* const kAllKeys[] = {&kMainServer,    &kMainUser,       &kMainPassword, &kBackupServer,
                                       &kBackupUser,    &kBackupPassword, &kListHost,     &kSite,
-                                      &kButtonPicture, &kUpdateHost,     &kUpdateKey};
+                                      &kButtonPicture, &kUpdateHost,     &kUpdateKey,    &kUpdateMaxSize};
 
 QString value(const SSaveIni& store, const SettingKey& key) {
     QString text;

@@ -23,10 +23,13 @@ inline const SettingKey kBackupPassword{kSection, QStringLiteral("Sicherung FTP 
 inline const SettingKey kListHost{kSection, QStringLiteral("Listen Adresse")};
 inline const SettingKey kSite{kSection, QStringLiteral("Seiten Adresse")};
 inline const SettingKey kButtonPicture{kSection, QStringLiteral("Download Bild")};
-// The update host: its web address and the Ed25519 public key (Base64) that signs its programs.
+// The update host: its web address, the minisign public key (the Base64 line of its key file)
+// that signs its programs, and the largest download it may send, in megabytes.
 inline const QString kUpdateSection = QStringLiteral("Update");
 inline const SettingKey kUpdateHost{kUpdateSection, QStringLiteral("Update Server")};
 inline const SettingKey kUpdateKey{kUpdateSection, QStringLiteral("Signatur Schlüssel")};
+inline const SettingKey kUpdateMaxSize{kUpdateSection, QStringLiteral("Höchstgröße MB")};
+inline constexpr qint64 kUpdateMaxSizeDefault = 512;
 } // namespace connections
 
 struct Endpoints {

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 // How often the uploader's recipes were downloaded: one counter file per recipe on the sharing
@@ -20,8 +21,20 @@ struct CountReport {
     std::function<void(int row, int count)> count;
 };
 
-// Reads the counts one recipe after the other; a set `cancel` ends the reading without a
-// further report.
+// A row of the dialog's list and the recipe it shows.
+struct CountRow {
+    int row = 0;
+    QString recipe;
+};
+
+// A counter that does not answer within this shows 0.
+inline constexpr std::chrono::milliseconds kCounterTimeLimit{5000};
+
+// Reads the counts of the rows one after the other, one request at a time; a set `cancel` ends
+// the reading without a further report.
+void readDownloadCounts(const QString& site, const QString& uploaderId, const QList<CountRow>& rows,
+                        const CountReport& report, const std::atomic<bool>* cancel);
+// Every recipe, as rows 0, 1, …
 void readDownloadCounts(const QString& site, const QString& uploaderId, const QStringList& recipes,
                         const CountReport& report, const std::atomic<bool>* cancel);
 

@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
@@ -64,11 +65,18 @@ FTPupload::FTPupload(Setup setup, QWidget* parent)
         }
         refreshPublished();
     });
-    connect(&m_refresh, &QFutureWatcher<std::optional<QStringList>>::finished, this, [this] {
-        if (const std::optional<QStringList> recipes = m_refresh.result())
-            for (const QString& recipe : *recipes)
+    connect(&m_refresh, &QFutureWatcher<std::optional<sharing::Published>>::finished, this, [this] {
+        if (m_closing || m_refresh.isCanceled() || m_refresh.future().resultCount() == 0)
+            return;
+        if (const std::optional<sharing::Published> published = m_refresh.result()) {
+            m_published->setUpdatesEnabled(false);
+            for (const QString& recipe : published->recipes)
                 m_published->addRow({recipe, QString()});
-        readCounts();
+            m_published->setUpdatesEnabled(true);
+            if (!published->notice.isEmpty())
+                addStatus(published->notice);
+        }
+        readCounts(true);
     });
     for (QFutureWatcher<Event>* watcher : {&m_job, &m_counts})
         connect(watcher, &QFutureWatcher<Event>::resultsReadyAt, this, [this, watcher](int begin, int end) {
@@ -80,6 +88,13 @@ FTPupload::FTPupload(Setup setup, QWidget* parent)
         if (!m_countsCancel->load())
             Q_EMIT countsShown();
     });
+    // Counts follow what comes into sight, once the scrolling rests.
+    m_scrolled = new QTimer(this);
+    m_scrolled->setSingleShot(true);
+    m_scrolled->setInterval(150);
+    connect(m_scrolled, &QTimer::timeout, this, [this] { readCounts(false); });
+    connect(m_published->verticalScrollBar(), &QScrollBar::valueChanged, m_scrolled,
+            qOverload<>(&QTimer::start));
 
     m_startTimer = new QTimer(this);
     m_startTimer->setSingleShot(true);
@@ -90,10 +105,19 @@ FTPupload::FTPupload(Setup setup, QWidget* parent)
 
 FTPupload::~FTPupload() {
     // The job was waited for when the dialog closed; a dialog that never ran still has to.
+    stopReading();
+    m_job.waitForFinished();
+    m_counts.waitForFinished();
+    m_refresh.waitForFinished();
+}
+
+void FTPupload::stopReading() {
+    m_closing = true;
     m_jobCancel->store(true);
     if (m_countsCancel)
         m_countsCancel->store(true);
-    m_job.waitForFinished();
+    if (m_refreshCancel)
+        m_refreshCancel->store(true);
 }
 
 void FTPupload::buildControls() {
@@ -255,38 +279,70 @@ void FTPupload::start() {
 }
 
 void FTPupload::refreshPublished() {
+    if (m_closing)
+        return;
     // The list's local copy is the job's while it runs.
     if (m_job.isRunning()) {
         m_refreshAfterJob = true;
         return;
     }
-    // Counts of the old rows must not land in the new ones.
+    // Counts of the old rows must not land in the new ones, nor an older list replace the new.
     if (m_countsCancel)
         m_countsCancel->store(true);
+    if (m_refreshCancel)
+        m_refreshCancel->store(true);
     m_published->deleteAllRows();
+    m_counted.clear();
     if (!QDir().mkpath(sharing::temporaryFolder(m_setup.programFolder))) {
         Prompter::current().message(sharing::kNoTemporaryFolder);
         return;
     }
-    m_refresh.setFuture(QtConcurrent::run([s = session()] { return sharing::readPublished(s); }));
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_refreshCancel = cancel;
+    // The previous reading owns the list's local copy until it has stopped.
+    m_refresh.waitForFinished();
+    m_refresh.setFuture(
+        QtConcurrent::run([s = session(), cancel] { return sharing::readPublished(s, cancel.get()); }));
 }
 
-void FTPupload::readCounts() {
+QList<sharing::CountRow> FTPupload::rowsInSight() const {
+    const int rows = m_published->rowCount();
+    if (rows == 0)
+        return {};
+    const int first = qMax(0, m_published->rowAt(0));
+    int last = m_published->rowAt(m_published->viewport()->height() - 1);
+    // Below the last row, or nothing laid out yet: a screenful at most.
+    if (last < 0)
+        last = qMin(rows - 1, first + kCountsInSight);
+    QList<sharing::CountRow> sight;
+    for (int row = first; row <= last; ++row)
+        if (!m_counted.contains(row))
+            sight.append({row, m_published->itemText(row, 0)});
+    return sight;
+}
+
+void FTPupload::readCounts(bool afterRefresh) {
+    if (m_closing)
+        return;
+    const QList<sharing::CountRow> rows = rowsInSight();
+    if (!afterRefresh && rows.isEmpty())
+        return;
     // A reading still running stops; its reports are not shown any more.
     if (m_countsCancel)
         m_countsCancel->store(true);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_countsCancel = cancel;
-    QStringList recipes;
-    for (int row = 0; row < m_published->rowCount(); ++row)
-        recipes.append(m_published->itemText(row, 0));
     const sharing::Session s = session();
-    m_counts.setFuture(QtConcurrent::run([s, recipes, cancel](QPromise<Event>& promise) {
+    m_counts.setFuture(QtConcurrent::run([s, rows, cancel, afterRefresh](QPromise<Event>& promise) {
         sharing::CountReport report;
-        report.status = [&](const QString& line) { promise.addResult(Event{Event::Status, line}); };
+        // Rows that scroll into sight are counted quietly: scrolling must not push out the status.
+        report.status = [&](const QString& line) {
+            if (afterRefresh)
+                promise.addResult(Event{Event::Status, line});
+        };
         report.range = [&](int last) { promise.addResult(Event{Event::CountRange, {}, last}); };
         report.count = [&](int row, int count) { promise.addResult(Event{Event::Count, {}, row, count}); };
-        sharing::readDownloadCounts(s.endpoints.site, s.uploaderId, recipes, report, cancel.get());
+        sharing::readDownloadCounts(s.endpoints.site, s.uploaderId, rows, report, cancel.get());
     }));
 }
 
@@ -306,7 +362,8 @@ void FTPupload::apply(const Event& event) {
     case Event::Count:
         if (event.first < m_published->rowCount()) {
             m_published->setItemText(event.first, 1, QString::number(event.second));
-            m_countProgress->setValue(event.first + 1);
+            m_counted.insert(event.first);
+            m_countProgress->setValue(m_countProgress->value() + 1);
         }
         break;
     }
@@ -391,10 +448,9 @@ void FTPupload::withdrawTicked() {
 }
 
 void FTPupload::done(int result) {
-    // Transfers stop; a list taken from the server is put back before the dialog goes.
-    m_jobCancel->store(true);
-    if (m_countsCancel)
-        m_countsCancel->store(true);
+    // Transfers stop; a list taken from the server is put back before the dialog goes. The
+    // readings only read: they end on their own, at once, and show nothing more.
+    stopReading();
     m_job.waitForFinished();
     QDialog::done(result);
 }

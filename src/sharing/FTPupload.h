@@ -1,8 +1,10 @@
 #pragma once
+#include "sharing/DownloadCounts.h"
 #include "sharing/Publishing.h"
 
 #include <QDialog>
 #include <QFutureWatcher>
+#include <QSet>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -35,6 +37,8 @@ public:
         kWithdraw = 1055,
     };
     enum { kStartTimer = 22223 };
+    // Rows counted when the list shows none yet (not laid out).
+    enum { kCountsInSight = 20 };
 
     struct Setup {
         sharing::Endpoints endpoints;
@@ -66,6 +70,8 @@ public:
     // A transfer of the list or the page files is running.
     bool busy() const { return m_job.isRunning() || m_refresh.isRunning(); }
     bool countsRunning() const { return m_counts.isRunning(); }
+    // Rows whose count has been asked for and shown since the last refresh.
+    int countedRows() const { return int(m_counted.size()); }
 
     // One second of the wait for the list's lock, run on the worker; tests let time pass faster.
     void setWaitSecond(std::function<bool(const std::atomic<bool>& cancel)> wait) {
@@ -97,10 +103,13 @@ private:
     void nameChosen(int index);
     void start();
     void refreshPublished();
-    void readCounts();
+    // Counts of the rows in sight that have none yet; after a refresh also when there are none.
+    void readCounts(bool afterRefresh);
+    QList<sharing::CountRow> rowsInSight() const;
     void publish();
     void withdrawTicked();
     void addStatus(const QString& line);
+    void stopReading();
     void apply(const Event& event);
     void jobFinished();
     void setUploader(const QString& name);
@@ -121,7 +130,11 @@ private:
     std::shared_ptr<std::atomic<bool>> m_countsCancel;
     QFutureWatcher<Event> m_job;
     QFutureWatcher<Event> m_counts;
-    QFutureWatcher<std::optional<QStringList>> m_refresh;
+    QFutureWatcher<std::optional<sharing::Published>> m_refresh;
+    std::shared_ptr<std::atomic<bool>> m_refreshCancel;
+    QSet<int> m_counted;
+    QTimer* m_scrolled = nullptr;
+    bool m_closing = false;
     QFutureWatcher<QString> m_lock;
     int m_refreshWanted = 0; // refreshes asked for; an older answer is dropped
 

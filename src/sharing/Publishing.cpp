@@ -36,7 +36,11 @@ QString errorText(const internet::Result& result) {
     }
 }
 
-internet::Control controlOf(const Report& report) { return {report.cancel, {}}; }
+internet::Control controlOf(const Report& report) {
+    internet::Control control;
+    control.cancel = report.cancel;
+    return control;
+}
 
 // An FTP put that reports a failed connection in the status list.
 bool put(const internet::FtpServer& server, const QString& remote, const QString& local, const Report& report,
@@ -117,18 +121,34 @@ QString backupServerPath(const QString& uploaderId, const QString& file) {
 }
 
 QString readListLock(const Endpoints& endpoints) {
+    internet::Control control;
+    control.timeLimit = kListHostTimeLimit;
     return listlock::lockText(
-        internet::Client(kHttpAgent).httpGet(endpoints.listHost + QStringLiteral("/sync.ini")));
+        internet::Client(kHttpAgent).httpGet(endpoints.listHost + QStringLiteral("/sync.ini"), control));
 }
 
-std::optional<QStringList> readPublished(const Session& session) {
+std::optional<Published> readPublished(const Session& session, const std::atomic<bool>* cancel) {
     const QString oldList = localFile(session, QStringLiteral("rezeptliste.old"));
-    if (!internet::Client(kFtpAgent).ftpGet(session.endpoints.main, kListPath, oldList, false).ok())
+    internet::Control control;
+    control.cancel = cancel;
+    control.maxBytes = kListMaxBytes;
+    const internet::Result got =
+        internet::Client(kFtpAgent).ftpGet(session.endpoints.main, kListPath, oldList, false, control);
+    if (got.outcome == Outcome::TooLarge)
+        return Published{{}, kListTooLarge};
+    if (!got.ok())
         return std::nullopt;
     QFile file(oldList);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return sharedlist::recipesOf(file.readAll(), session.uploaderId);
+    Published published;
+    published.recipes =
+        sharedlist::recipesOf(file.read(kListMaxBytes), session.uploaderId, kMaxShownRecipes + 1);
+    if (published.recipes.size() > kMaxShownRecipes) {
+        published.recipes.removeLast();
+        published.notice = kListCut;
+    }
+    return published;
 }
 
 void uploadFiles(const Session& session, const SharedFiles& files, const Report& report) {

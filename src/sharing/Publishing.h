@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -36,9 +37,26 @@ QString backupServerPath(const QString& uploaderId, const QString& file);
 inline const QString kListPath = QStringLiteral("/Rezepte/rezeptliste.txt");
 inline const QString kLockPath = QStringLiteral("/Rezepte/sync.ini");
 
+// A list host that does not answer within this reads as no connection.
+inline constexpr std::chrono::milliseconds kListHostTimeLimit{5000};
 QString readListLock(const Endpoints& endpoints);
-// The uploader's recipes in the shared list; nothing when the list cannot be read.
-std::optional<QStringList> readPublished(const Session& session);
+
+// Anyone with the shared account can write the list: what the dialog reads of it is bounded.
+inline constexpr qint64 kListMaxBytes = qint64(4) << 20;
+inline constexpr int kMaxShownRecipes = 200;
+inline const QString kListTooLarge =
+    QStringLiteral("Die Liste auf dem Server ist größer als 4 MB, darum zeige ich keine Rezepte daraus");
+inline const QString kListCut = QStringLiteral(
+    "Unter diesem Namen stehen mehr als 200 Rezepte in der Liste, ich zeige nur die ersten 200");
+
+struct Published {
+    QStringList recipes;
+    // Why fewer recipes are shown than the list holds; empty when nothing was left out.
+    QString notice;
+};
+// The uploader's recipes in the shared list, at most `kMaxShownRecipes`; nothing when the list
+// cannot be read. A set `cancel` stops the download.
+std::optional<Published> readPublished(const Session& session, const std::atomic<bool>* cancel = nullptr);
 
 // The three files to both servers, one status line per file; failures do not stop the rest.
 void uploadFiles(const Session& session, const SharedFiles& files, const Report& report);

@@ -30,9 +30,11 @@ QByteArray joined(const QByteArrayList& lines) {
 
 QString entry(const QString& uploaderId, const QString& recipe) { return uploaderId + u'#' + recipe; }
 
-QStringList recipesOf(const QByteArray& list, const QString& uploaderId) {
+QStringList recipesOf(const QByteArray& list, const QString& uploaderId, int limit) {
     QStringList recipes;
     for (const QByteArray& line : linesOf(list)) {
+        if (limit >= 0 && recipes.size() >= limit)
+            break;
         const QString text = cp1252::decode(line);
         const qsizetype hash = text.indexOf(u'#');
         if (hash >= 0 && text.left(hash) == uploaderId)

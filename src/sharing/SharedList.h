@@ -8,8 +8,9 @@ namespace sharedlist {
 
 QString entry(const QString& uploaderId, const QString& recipe);
 
-// The recipe names that the uploader has in the list, in list order.
-QStringList recipesOf(const QByteArray& list, const QString& uploaderId);
+// The recipe names that the uploader has in the list, in list order; at most `limit` of them
+// when a limit is given.
+QStringList recipesOf(const QByteArray& list, const QString& uploaderId, int limit = -1);
 
 // Every line kept as it was, the entry appended when no line equals it.
 QByteArray withEntry(const QByteArray& list, const QString& entry);

@@ -103,7 +103,8 @@ QByteArray pageBytes(const SharedRecipe& recipe, const PageLinks& links) {
          << QStringLiteral("<div class=\"Einwaage\">%1").arg(weighing)
          << QStringLiteral("<div class=\"Notizen\"> <strong>%1</strong>%2</div></div>").arg(first, rest)
          << QString()
-         << QStringLiteral("<div class=\"download\"><a href = \"%1/Rezepte/download.php?user=%2&rezept=%3\">")
+         << QStringLiteral(
+                "<div class=\"download\"><a href = \"%1/Rezepte/download.php?user=%2&amp;rezept=%3\">")
                 .arg(site, idInUrl, nameInUrl)
          << QStringLiteral("<img  src=\"%1\" alt = \"Download\"/></a>").arg(links.buttonPicture)
          << QStringLiteral("</div>") << QStringLiteral("</div>") << QStringLiteral("</body>")

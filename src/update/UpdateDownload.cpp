@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "sharing/StatusList.h"
 #include "update/Signature.h"
+#include "update/Version.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,13 @@ namespace update {
 
 namespace {
 const QString kAgent = QStringLiteral("HTTPGET");
+// A signature file has four short lines.
+constexpr qint64 kMaxSignatureBytes = 4096;
+
+QString tooLargeText(qint64 maxBytes) {
+    return QStringLiteral("Die Datei ist größer als %1 MB und wurde nicht heruntergeladen.")
+        .arg(maxBytes / (1024 * 1024));
+}
 
 // The failure in German for the log; never the host's address.
 QString failureText(const internet::Result& result) {
@@ -22,15 +30,18 @@ QString failureText(const internet::Result& result) {
     return QStringLiteral("Die Datei konnte nicht heruntergeladen oder gespeichert werden.");
 }
 
-// One file of the update; on failure the local file is gone, so that no older copy is taken
-// for the new one.
+// One file of the update, hashed as it arrives; on failure the local file is gone, so that no
+// older copy is taken for the new one.
 bool downloadOne(const UpdateHost& host, const QString& path, const QString& localPath,
-                 const QString& firstLine, const DownloadReport& report) {
+                 const QString& firstLine, const DownloadReport& report, FileHash& hash,
+                 DownloadOutcome& outcome) {
     report.log(firstLine);
     report.log(QStringLiteral("Anfrage gesendet. Warte auf Antwort ..."));
     bool found = false;
     qint64 shown = -1;
     internet::Control control;
+    control.maxBytes = host.maxBytes;
+    control.received = [&](const char* data, qint64 size) { hash.add(data, size); };
     control.progress = [&](qint64 done, qint64 total) {
         if (!found && (total > 0 || done > 0)) {
             found = true;
@@ -47,7 +58,12 @@ bool downloadOne(const UpdateHost& host, const QString& path, const QString& loc
     report.progress(0);
     if (!result.ok()) {
         QFile::remove(localPath);
-        report.log(failureText(result));
+        if (result.outcome == internet::Outcome::TooLarge) {
+            outcome.tooLarge = true;
+            report.log(tooLargeText(host.maxBytes));
+        } else {
+            report.log(failureText(result));
+        }
         return false;
     }
     if (!found)
@@ -57,11 +73,27 @@ bool downloadOne(const UpdateHost& host, const QString& path, const QString& loc
     return true;
 }
 
-bool signatureVerifies(const UpdateHost& host, const QString& path, const QString& localPath) {
-    const internet::HttpReply signature =
-        internet::Client(kAgent).httpGet(host.url(path + QStringLiteral(".sig")));
-    return signature.success() && signature.status == 200 &&
-           verifyFileSignature(localPath, signature.body, host.publicKey);
+// The host's signature for the file: it must verify with the configured key, name this file,
+// and carry a version newer than the running one, so that an older signed build offered
+// under a newer "/version.txt" is refused.
+void checkSignature(const UpdateHost& host, const QString& path, const QByteArray& fileHash,
+                    qint64 runningNumber, const DownloadReport& report, DownloadOutcome& outcome) {
+    internet::Control control;
+    control.maxBytes = kMaxSignatureBytes;
+    const internet::HttpReply text =
+        internet::Client(kAgent).httpGet(host.url(path + QStringLiteral(".sig")), control);
+    const std::optional<SignatureFile> signature =
+        text.success() && text.status == 200 ? parseSignatureFile(text.body) : std::nullopt;
+    const std::optional<SignedRelease> release =
+        signature && host.publicKey ? verifySignature(*signature, fileHash, *host.publicKey) : std::nullopt;
+    if (!release || release->file != path.mid(1)) {
+        report.log(QStringLiteral("Die Signatur der Datei fehlt oder ist ungültig."));
+        outcome.badSignature = true;
+    } else if (release->number <= runningNumber) {
+        report.log(QStringLiteral("Die signierte Version %1 ist nicht neuer als die laufende.")
+                       .arg(release->version));
+        outcome.notNewer = true;
+    }
 }
 } // namespace
 
@@ -87,29 +119,29 @@ QString counterText(qint64 done, qint64 size) {
 }
 
 DownloadOutcome downloadUpdate(const UpdateHost& host, const QString& programFolder,
-                               const QString& architecture, const DownloadReport& report) {
+                               const QString& architecture, const QString& runningVersion,
+                               const DownloadReport& report) {
     DownloadOutcome outcome;
+    const qint64 runningNumber = versionNumber(runningVersion);
     const QString updater = paths::join(programFolder, kUpdaterFile);
     const QString program = paths::join(programFolder, kNewProgramFile);
     const auto fetch = [&](const QString& path, const QString& localPath, const QString& firstLine,
                            int failure) {
-        if (!downloadOne(host, path, localPath, firstLine, report)) {
+        FileHash hash;
+        if (!downloadOne(host, path, localPath, firstLine, report, hash, outcome)) {
             outcome.errorCount += failure;
             return;
         }
         report.log(QStringLiteral("Download abgeschlossen."));
         report.progress(100);
-        if (!signatureVerifies(host, path, localPath)) {
-            report.log(QStringLiteral("Die Signatur der Datei fehlt oder ist ungültig."));
-            outcome.badSignature = true;
-        }
+        checkSignature(host, path, hash.finish(), runningNumber, report, outcome);
     };
     fetch(QStringLiteral("/Updater.exe"), updater,
           QStringLiteral("Vorgang initialisiert. Suche nach Updater wird gestartet ..."), 1);
     fetch(programPathFor(architecture), program,
           QStringLiteral("Vorgang initialisiert. Suche nach Mehlora wird gestartet ..."), 10);
     report.progress(0);
-    if (outcome.badSignature) {
+    if (outcome.refused()) {
         QFile::remove(updater);
         QFile::remove(program);
         report.log(QStringLiteral("Die heruntergeladenen Dateien wurden gelöscht."));
@@ -121,9 +153,13 @@ DownloadOutcome downloadUpdate(const UpdateHost& host, const QString& programFol
     return outcome;
 }
 
-QString closingMessage(const DownloadOutcome& outcome, const QString& programFolder) {
+QString closingMessage(const DownloadOutcome& outcome, const UpdateHost& host, const QString& programFolder) {
     if (outcome.badSignature)
         return kBadSignature;
+    if (outcome.notNewer)
+        return kNotNewer;
+    if (outcome.tooLarge)
+        return kTooLarge.arg(host.maxBytes / (1024 * 1024));
     if (outcome.errorCount == 1)
         return kUpdaterMissing + paths::join(programFolder, kNewProgramFile);
     if (outcome.errorCount == 11)

@@ -6,7 +6,7 @@
 #include <functional>
 
 // The download of an update after "JA": the updater and the program for this processor, each
-// accepted only with a valid signature from the host.
+// accepted only with a valid signature from the host that names a newer version.
 namespace update {
 
 inline const QString kUpdaterFile = QStringLiteral("Updater.exe");
@@ -18,6 +18,12 @@ inline const QString kNothingDownloaded = QStringLiteral(
     "Überprüfe das Internet oder den Firewall\r\nes war nicht möglich etwas herunter zu laden");
 inline const QString kBadSignature =
     QStringLiteral("Das Update ist nicht richtig signiert und wurde gelöscht.\r\nEs wird nicht installiert, "
+                   "Mehlora läuft in der bisherigen Version weiter.");
+inline const QString kNotNewer =
+    QStringLiteral("Das angebotene Update ist nicht neuer als diese Version und wurde gelöscht.\r\n"
+                   "Mehlora läuft in der bisherigen Version weiter.");
+inline const QString kTooLarge =
+    QStringLiteral("Das Update ist größer als %1 MB und wurde nicht heruntergeladen.\r\n"
                    "Mehlora läuft in der bisherigen Version weiter.");
 inline const QString kNoKey = QStringLiteral(
     "Eine neue Version ist verfügbar, aber in der Datei \"Verbindungen.ini\" fehlt der Schlüssel, "
@@ -48,14 +54,22 @@ struct DownloadOutcome {
     int errorCount = 0;
     // A file arrived whose signature is missing or does not verify; both files are gone.
     bool badSignature = false;
+    // A signed file of a version that is not newer than the running one; both files are gone.
+    bool notNewer = false;
+    // A file was larger than the host's bound and was stopped; both files are gone.
+    bool tooLarge = false;
+    bool refused() const { return badSignature || notNewer || tooLarge; }
     // A verified updater lies in the program folder and may be started.
-    bool updaterReady() const { return !badSignature && (errorCount % 10) == 0; }
+    bool updaterReady() const { return !refused() && (errorCount % 10) == 0; }
 };
 
+// Each file is hashed as it arrives and kept only when its signature names it and a version
+// newer than `runningVersion` (a version text).
 DownloadOutcome downloadUpdate(const UpdateHost& host, const QString& programFolder,
-                               const QString& architecture, const DownloadReport& report);
+                               const QString& architecture, const QString& runningVersion,
+                               const DownloadReport& report);
 
 // The message that closes the download, empty when there is none.
-QString closingMessage(const DownloadOutcome& outcome, const QString& programFolder);
+QString closingMessage(const DownloadOutcome& outcome, const UpdateHost& host, const QString& programFolder);
 
 } // namespace update

@@ -4,9 +4,12 @@
 #include "settings/SSaveIni.h"
 #include "sharing/Connections.h"
 
-#include <sodium.h>
-
 namespace update {
+
+namespace {
+// Beyond any program; keeps the byte count far from overflowing.
+constexpr qint64 kLargestSize = 1000000;
+} // namespace
 
 std::optional<UpdateHost> readUpdateHost(const QString& programFolder) {
     using namespace sharing::connections;
@@ -24,10 +27,13 @@ std::optional<UpdateHost> readUpdateHost(const QString& programFolder) {
         host.address.prepend(QStringLiteral("http://"));
     QString key;
     store.getValue(kUpdateKey.section, kUpdateKey.key, key);
-    const auto decoded =
-        QByteArray::fromBase64Encoding(key.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (decoded && decoded.decoded.size() == crypto_sign_PUBLICKEYBYTES)
-        host.publicKey = decoded.decoded;
+    host.publicKey = parsePublicKey(key.trimmed());
+    // An empty or unreadable size keeps the default; a size is never unbounded.
+    QString megabytes;
+    store.getValue(kUpdateMaxSize.section, kUpdateMaxSize.key, megabytes);
+    bool number = false;
+    const qint64 size = megabytes.trimmed().toLongLong(&number);
+    host.maxBytes = (number && size > 0 && size <= kLargestSize ? size : kUpdateMaxSizeDefault) * 1024 * 1024;
     return host;
 }
 

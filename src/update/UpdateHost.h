@@ -1,18 +1,24 @@
 #pragma once
-#include <QByteArray>
+#include "update/Signature.h"
+
 #include <QString>
 #include <optional>
 
 // The update host as configured in "Verbindungen.ini": never logged or shown.
 namespace update {
 
+// The largest update download when "Verbindungen.ini" names none.
+inline constexpr qint64 kDefaultMaxBytes = qint64(512) * 1024 * 1024;
+
 struct UpdateHost {
     // "http://host:port" without a final "/".
     QString address;
-    // The Ed25519 public key that signs the host's programs; empty when missing or malformed.
-    QByteArray publicKey;
+    // The minisign key that signs the host's programs; nothing when missing or malformed.
+    std::optional<PublicKey> publicKey;
+    // A file of the update larger than this is not downloaded.
+    qint64 maxBytes = kDefaultMaxBytes;
 
-    bool hasKey() const { return !publicKey.isEmpty(); }
+    bool hasKey() const { return publicKey.has_value(); }
     // The full address of a path on the host ("/version.txt").
     QString url(const QString& path) const { return address + path; }
 };

@@ -3,6 +3,7 @@
 #include "controls/ScreenPlacement.h"
 #include "platform/Prompter.h"
 #include "update/StartupCheck.h"
+#include "update/Version.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -112,7 +113,8 @@ void UpdateWindows::startDownload() {
         report.progress = [&](int percent) { promise.addResult(Event{Event::Progress, {}, percent}); };
         report.counter = [&](const QString& text) { promise.addResult(Event{Event::Counter, text}); };
         report.waitBeforeClosing = [pause] { QThread::msleep(quint64(pause.count())); };
-        *result = update::downloadUpdate(host, folder, QSysInfo::currentCpuArchitecture(), report);
+        *result = update::downloadUpdate(host, folder, QSysInfo::currentCpuArchitecture(),
+                                         update::runningVersionText(), report);
     }));
 }
 
@@ -133,7 +135,7 @@ void UpdateWindows::apply(const Event& event) {
 void UpdateWindows::downloadFinished() {
     m_outcome = *m_result;
     m_downloaded = true;
-    const QString message = update::closingMessage(m_outcome, m_programFolder);
+    const QString message = update::closingMessage(m_outcome, m_host, m_programFolder);
     if (!message.isEmpty())
         Prompter::current().message(message);
     QDialog::done(QDialog::Accepted);

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -325,4 +326,60 @@ TEST_F(SharingDialog, TheEditorsTeilenPublishesTheRecipeWithItsPicture) {
     QImage served;
     EXPECT_TRUE(served.loadFromData(picture.body, "JPG"));
     EXPECT_EQ(served.size(), QSize(512, 352));
+}
+
+// Anyone with the shared account can write the list: 100,000 lines under one's own name must not
+// freeze the window. The rows shown are bounded, the counts are asked for the rows in sight only.
+TEST_F(SharingDialog, AHugeListUnderOnesOwnNameShowsABoundedListAndCountsWhatIsInSight) {
+    QByteArray many;
+    for (int i = 0; i < 100000; ++i)
+        many += "BerndK7Q2#Rezept" + QByteArray::number(i) + "\r\n";
+    peers->mainRoot.write(s("Rezepte/rezeptliste.txt"), many);
+    peers->mainRoot.write(s("WordPress_01/Rezepte/BerndK7Q2/Rezept0counter.ini"), "5\n");
+    peers->mainRoot.write(s("WordPress_01/Rezepte/BerndK7Q2/Rezept199counter.ini"), "9\n");
+    FTPupload dialog(setup());
+    dialog.show();
+    ASSERT_TRUE(countsRead(dialog, 1));
+    CReportCtrl* shown = dialog.published();
+    ASSERT_EQ(shown->rowCount(), kMaxShownRecipes);
+    EXPECT_EQ(shown->itemText(kMaxShownRecipes - 1, 0), s("Rezept199"));
+    EXPECT_TRUE(dialog.statusText().contains(kListCut));
+    EXPECT_EQ(shown->itemText(0, 1), s("5"));
+    const int inSight = shown->rowAt(shown->viewport()->height() - 1) + 1;
+    ASSERT_GT(inSight, 0);
+    ASSERT_LT(inSight, kMaxShownRecipes);
+    EXPECT_EQ(dialog.countedRows(), inSight);
+    EXPECT_TRUE(shown->itemText(kMaxShownRecipes - 1, 1).isEmpty());
+
+    // Scrolled to the end, the rows that come into sight are counted, and no others.
+    shown->scrollToBottom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->itemText(kMaxShownRecipes - 1, 1) == s("9"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.countsRunning(); }, 30000));
+    EXPECT_LE(dialog.countedRows(), 2 * inSight + 1);
+    EXPECT_TRUE(shown->itemText(kMaxShownRecipes / 2, 1).isEmpty());
+    // Scrolling adds no status lines.
+    EXPECT_EQ(dialog.statusText().count(s("*Ich schaue wie oft")), 1);
+}
+
+// A site that never answers keeps a reading of counts going: "Abbrechen" and closing the window
+// still end the dialog at once, and the reading with it.
+TEST_F(SharingDialog, AbbrechenAndClosingEndTheReadingOfCountsAtOnce) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    peers->mainRoot.write(s("Rezepte/rezeptliste.txt"), "BerndK7Q2#Zopf\r\nBerndK7Q2#Brot\r\n");
+    for (const bool byButton : {true, false}) {
+        FTPupload::Setup slow = setup();
+        slow.endpoints.site = s("http://127.0.0.1:%1").arg(silent.serverPort());
+        FTPupload dialog(slow);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.countsRunning(); }, 30000)) << byButton;
+        ASSERT_EQ(dialog.published()->rowCount(), 2);
+        if (byButton)
+            QTest::mouseClick(dialog.findChild<QPushButton*>(s("cancel")), Qt::LeftButton);
+        else
+            dialog.close();
+        EXPECT_FALSE(dialog.isVisible()) << byButton;
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.countsRunning(); }, 1000)) << byButton;
+    }
 }

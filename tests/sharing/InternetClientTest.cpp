@@ -140,7 +140,8 @@ TEST_F(InternetClient, DownloadToAFileReportsProgressAndLeavesErrorPagesOut) {
 TEST_F(InternetClient, ASetCancelFlagEndsTheTransfer) {
     peers->mainRoot.write(s("Mehlora.bin"), QByteArray(100000, 'x'));
     std::atomic<bool> cancel{true};
-    internet::Control control{&cancel, {}};
+    internet::Control control;
+    control.cancel = &cancel;
     EXPECT_EQ(client.httpGet(http(s("/Mehlora.bin")), control).outcome, Outcome::Cancelled);
     const QString file = local.write(s("in.txt"), "x");
     EXPECT_EQ(client.ftpPut(main(), s("/x.txt"), file, control).outcome, Outcome::Cancelled);

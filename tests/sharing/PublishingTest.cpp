@@ -5,7 +5,9 @@
 #include "sharing/ListLock.h"
 #include "sharing/SharingPeers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace sharing;
@@ -90,7 +92,7 @@ TEST_F(Publishing, PublishingPutsTheFilesOnBothServersAndTheEntryInTheList) {
                            s("Dein Rezept ist in der Liste aufgenommen"), s("Fertig")}));
     EXPECT_EQ(recorder.progress, QList<int>({20, 30, 40, 50, 60, 70, 70, 100}));
     EXPECT_EQ(recorder.elapsed, 0) << "a missing lock file counts as free";
-    EXPECT_EQ(readPublished(session()), QStringList({s("Brot")}));
+    EXPECT_EQ(readPublished(session())->recipes, QStringList({s("Brot")}));
 
     // The same recipe again: its files are replaced, the list keeps one entry.
     Recorder again;
@@ -169,7 +171,7 @@ TEST_F(Publishing, ClosingDuringTheWaitLeavesListAndLockAlone) {
 TEST_F(Publishing, WithdrawingRemovesOnlyTheTickedEntriesOfTheUploader) {
     const QByteArray before = "BerndK7Q2#Brot\r\nAnna1#Brot\r\nBerndK7Q2#Zopf\r\nBerndK7Q2#Stollen\r\n";
     peers->mainRoot.write(s("Rezepte/rezeptliste.txt"), before);
-    EXPECT_EQ(readPublished(session()), QStringList({s("Brot"), s("Zopf"), s("Stollen")}));
+    EXPECT_EQ(readPublished(session())->recipes, QStringList({s("Brot"), s("Zopf"), s("Stollen")}));
     Recorder recorder;
     withdraw(session(), {s("Brot"), s("Stollen")}, recorder.report());
     EXPECT_EQ(list(), "Anna1#Brot\r\nBerndK7Q2#Zopf\r\n");
@@ -230,10 +232,56 @@ TEST_F(Publishing, DownloadCountsAreReadFromTheSite) {
     status.clear();
     ranges.clear();
     counts.clear();
-    readDownloadCounts(peers->endpoints().site, kId, {}, report, nullptr);
+    readDownloadCounts(peers->endpoints().site, kId, QStringList(), report, nullptr);
     EXPECT_EQ(status.size(), 2);
     EXPECT_EQ(ranges, QList<int>({-1}));
     EXPECT_TRUE(counts.isEmpty());
+}
+
+// Anyone with the shared account can write the list: what is read of it stays bounded, and the
+// list on the server is left as it is.
+TEST_F(Publishing, AHostileListIsReadOnlyWithinBounds) {
+    QByteArray many;
+    for (int i = 0; i < 100000; ++i)
+        many += "BerndK7Q2#Rezept" + QByteArray::number(i) + "\r\n";
+    const QByteArray huge = "BerndK7Q2#Brot\r\n" + QByteArray(kListMaxBytes, 'x');
+    const struct {
+        const char* name;
+        QByteArray list;
+        int rows;
+        QString lastRow;
+        QString notice;
+    } cases[] = {
+        {"100,000 lines", many, kMaxShownRecipes, s("Rezept199"), kListCut},
+        {"one line too many", many.left(many.indexOf("BerndK7Q2#Rezept201\r\n")), kMaxShownRecipes,
+         s("Rezept199"), kListCut},
+        {"exactly the bound", many.left(many.indexOf("BerndK7Q2#Rezept200\r\n")), kMaxShownRecipes,
+         s("Rezept199"), QString()},
+        {"over 4 MB", huge, 0, QString(), kListTooLarge},
+    };
+    for (const auto& c : cases) {
+        peers->mainRoot.write(s("Rezepte/rezeptliste.txt"), c.list);
+        const std::optional<Published> published = readPublished(session());
+        ASSERT_TRUE(published) << c.name;
+        EXPECT_EQ(published->recipes.size(), c.rows) << c.name;
+        EXPECT_EQ(published->recipes.value(c.rows - 1), c.lastRow) << c.name;
+        EXPECT_EQ(published->notice, c.notice) << c.name;
+        EXPECT_EQ(list(), c.list) << c.name;
+    }
+}
+
+// A host that takes the connection and never answers must not hold the dialog for half a minute.
+TEST(ListHost, ASilentHostReadsAsNoConnectionWithinItsLimit) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    Endpoints endpoints;
+    endpoints.listHost = s("http://127.0.0.1:%1").arg(silent.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(readListLock(endpoints), listlock::kNoConnection);
+    // Without a limit of its own the read hung on for the 30 s of a stalled transfer.
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_GE(clock.elapsed(), kListHostTimeLimit.count() - 100);
 }
 
 TEST(PublishingWithoutBackup, ABackupServerThatIsDownLeavesErrorLinesAndPublishingGoesOn) {

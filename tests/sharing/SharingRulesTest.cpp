@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace sharing;
@@ -111,7 +112,7 @@ TEST(SharedPage, IsTheTemplateByteForByte) {
         s("<div class=\"Notizen\"> <strong>Teig kalt führen</strong><br/>Ruhezeit &lt; 20 min</div></div>"),
         s(""),
         s("<div class=\"download\"><a href = "
-          "\"http://teilen.example/Rezepte/download.php?user=BerndK7Q2&rezept="
+          "\"http://teilen.example/Rezepte/download.php?user=BerndK7Q2&amp;rezept="
           "Broetchen_mit_Kaese\">"),
         s("<img  src=\"http://teilen.example/knopf.png\" alt = \"Download\"/></a>"),
         s("</div>"),
@@ -178,7 +179,11 @@ TEST(SharedPage, RecipeTextsCannotInjectMarkupAndNamesArePercentEncodedInAddress
     EXPECT_TRUE(lines.contains(s("<div class=\"autor\">&lt;Anna&gt;</div>")));
     EXPECT_TRUE(lines.contains(s("<th scope=\"row\">&lt;script&gt;</th>")));
     EXPECT_TRUE(page.contains("/Rezepte/Anna%26Co%3FX/Tarte_%22%26_%3Cb%3E.jpg\""));
-    EXPECT_TRUE(page.contains("download.php?user=Anna%26Co%3FX&rezept=Tarte_%22%26_%3Cb%3E\""));
+    EXPECT_TRUE(page.contains("download.php?user=Anna%26Co%3FX&amp;rezept=Tarte_%22%26_%3Cb%3E\""));
+    // Every "&" of the page starts an entity, the link's parameters included.
+    const QString text = QString::fromLatin1(page);
+    const QRegularExpression bareAmpersand(s("&(?!(amp|lt|gt|quot|nbsp);)"));
+    EXPECT_FALSE(bareAmpersand.match(text).hasMatch()) << bareAmpersand.match(text).capturedStart();
 }
 
 TEST(SharedList, AnEntryIsAddedOnceAndOtherLinesStayAsTheyWere) {

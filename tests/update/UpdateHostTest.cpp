@@ -6,6 +6,9 @@
 #include "update/UpdateDownload.h"
 #include "update/UpdatePeer.h"
 
+#include "settings/SSaveIni.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -16,7 +19,7 @@ QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const QString kRunning = s("Version: 3.1.0.7\n");
 
-UpdateHost hostAt(const QString& address, const QByteArray& key = {}) { return {address, key}; }
+UpdateHost hostAt(const QString& address, const std::optional<PublicKey>& key = {}) { return {address, key}; }
 
 // What one download reported, in order.
 struct Reports {
@@ -68,24 +71,42 @@ TEST_F(UpdateHostTest, StartReadsTheHostFromTheConnectionsFile) {
     EXPECT_FALSE(folder.exists(s("Verbindungen.ini")));
     EXPECT_FALSE(folder.exists(s("UpdateController.ini")));
     // An empty address is no host either.
-    UpdatePeer::configure(folder.path(), QString(), QString::fromLatin1(peer->publicKey.toBase64()));
+    UpdatePeer::configure(folder.path(), QString(), peer->key.publicKeyLine);
     EXPECT_FALSE(check.newerVersion(folder.path(), kRunning));
 
     // "host:port" without a scheme and with a final "/" is the same host.
-    UpdatePeer::configure(folder.path(), s("127.0.0.1:%1/").arg(peer->port),
-                          QString::fromLatin1(peer->publicKey.toBase64()));
+    UpdatePeer::configure(folder.path(), s("127.0.0.1:%1/").arg(peer->port), peer->key.publicKeyLine);
     const std::optional<UpdateHost> found = check.newerVersion(folder.path(), kRunning);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->address, peer->address());
-    EXPECT_EQ(found->publicKey, peer->publicKey);
+    ASSERT_TRUE(found->publicKey);
+    EXPECT_EQ(found->publicKey->id, peer->publicKey.id);
+    EXPECT_EQ(found->publicKey->key, peer->publicKey.key);
+    EXPECT_EQ(found->maxBytes, qint64(512) * 1024 * 1024);
     EXPECT_TRUE(check.downloadFirmwareList(folder.path(), folder.file(s("UpdateController.ini"))));
     EXPECT_EQ(folder.read(s("UpdateController.ini")), QByteArray("[Thermometer]\nVersion=1.2\n"));
 
-    // A malformed key is no key: the version is still found, the update cannot be verified.
-    UpdatePeer::configure(folder.path(), peer->address(), s("kein-schlüssel"));
-    const std::optional<UpdateHost> keyless = check.newerVersion(folder.path(), kRunning);
-    ASSERT_TRUE(keyless);
-    EXPECT_FALSE(keyless->hasKey());
+    // A malformed key is no key, nor is the bare 32-byte key of earlier versions: the version is
+    // still found, the update cannot be verified.
+    const QString bareKey = QString::fromLatin1(peer->publicKey.key.toBase64());
+    for (const QString& key : {s("kein-schlüssel"), bareKey}) {
+        UpdatePeer::configure(folder.path(), peer->address(), key);
+        const std::optional<UpdateHost> keyless = check.newerVersion(folder.path(), kRunning);
+        ASSERT_TRUE(keyless);
+        EXPECT_FALSE(keyless->hasKey());
+    }
+
+    // The largest download in megabytes; nonsense keeps the default.
+    using namespace sharing::connections;
+    for (const auto& [text, bytes] :
+         {std::pair{s("100"), qint64(100) << 20}, std::pair{s("0"), qint64(512) << 20},
+          std::pair{s("viel"), qint64(512) << 20}}) {
+        SSaveIni store(folder.file(kFileName));
+        ASSERT_TRUE(store.load());
+        store.setValue(kUpdateMaxSize.section, kUpdateMaxSize.key, text, false);
+        ASSERT_TRUE(store.save());
+        EXPECT_EQ(readUpdateHost(folder.path())->maxBytes, bytes) << text.toStdString();
+    }
 }
 
 TEST_F(UpdateHostTest, FirmwareListIsNotAskedForAfterTheHostWasDown) {
@@ -127,7 +148,7 @@ TEST_F(UpdateHostTest, SignedUpdateArrivesWithItsLogAndCounter) {
     peer->serveSigned(s("/Updater.exe"), updater);
     peer->serveSigned(s("/Mehlora.exe"), program);
     Reports r;
-    const DownloadOutcome outcome = downloadUpdate(host(), folder.path(), s("x86_64"), r.report());
+    const DownloadOutcome outcome = downloadUpdate(host(), folder.path(), s("x86_64"), kRunning, r.report());
     EXPECT_EQ(outcome.errorCount, 0);
     EXPECT_FALSE(outcome.badSignature);
     EXPECT_TRUE(outcome.updaterReady());
@@ -143,7 +164,7 @@ TEST_F(UpdateHostTest, SignedUpdateArrivesWithItsLogAndCounter) {
     EXPECT_EQ(r.counter.last(), s("100 % (3072 / 3072 kBytes)"));
     EXPECT_EQ(r.waits, 1);
     EXPECT_EQ(r.progress.last(), 100);
-    EXPECT_EQ(closingMessage(outcome, folder.path()), QString());
+    EXPECT_EQ(closingMessage(outcome, host(), folder.path()), QString());
 }
 
 TEST_F(UpdateHostTest, FailedDownloadsCountAndCloseWithTheirMessage) {
@@ -174,10 +195,11 @@ TEST_F(UpdateHostTest, FailedDownloadsCountAndCloseWithTheirMessage) {
         if (c.programServed)
             peer->serveSigned(s("/Mehlorax32.exe"), program);
         Reports r;
-        const DownloadOutcome outcome = downloadUpdate(host(), folder.path(), s("arm64"), r.report());
+        const DownloadOutcome outcome =
+            downloadUpdate(host(), folder.path(), s("arm64"), kRunning, r.report());
         EXPECT_EQ(outcome.errorCount, c.errorCount) << c.name;
         EXPECT_EQ(outcome.updaterReady(), c.updaterReady) << c.name;
-        EXPECT_EQ(closingMessage(outcome, folder.path()), c.message) << c.name;
+        EXPECT_EQ(closingMessage(outcome, host(), folder.path()), c.message) << c.name;
         EXPECT_EQ(folder.exists(s("Updater.exe")), c.updaterServed) << c.name;
         EXPECT_EQ(folder.exists(s("Mehloranew.exe")), c.programServed) << c.name;
         EXPECT_TRUE(r.log.contains(s("Der Updateserver meldet den Fehler 404."))) << c.name;
@@ -186,6 +208,62 @@ TEST_F(UpdateHostTest, FailedDownloadsCountAndCloseWithTheirMessage) {
         for (const QString& line : r.log)
             EXPECT_FALSE(line.contains(s("127.0.0.1"))) << "the host's address is never shown";
     }
+}
+
+// An older build, correctly signed as what it is, offered under a newer "/version.txt": the
+// version that counts is the signed one.
+TEST_F(UpdateHostTest, AnOlderSignedBuildIsNotInstalled) {
+    const QByteArray updater = "#!/bin/sh\nexit 0\n";
+    const QByteArray program(5000, 'P');
+    peer->serve(s("/version.txt"), "Version: 3.2.0.0\n");
+    for (const char* signedVersion : {"3.0.0.0", "3.1.0.7"}) {
+        peer->serveSigned(s("/Updater.exe"), updater, s(signedVersion));
+        peer->serveSigned(s("/Mehlora.exe"), program, s(signedVersion));
+        ASSERT_TRUE(isNewerVersionAvailable(host(), kRunning));
+        Reports r;
+        const DownloadOutcome outcome =
+            downloadUpdate(host(), folder.path(), s("x86_64"), kRunning, r.report());
+        EXPECT_TRUE(outcome.notNewer) << signedVersion;
+        EXPECT_FALSE(outcome.updaterReady()) << signedVersion;
+        EXPECT_FALSE(folder.exists(s("Updater.exe"))) << signedVersion;
+        EXPECT_FALSE(folder.exists(s("Mehloranew.exe"))) << signedVersion;
+        EXPECT_TRUE(r.log.contains(
+            s("Die signierte Version %1 ist nicht neuer als die laufende.").arg(s(signedVersion))));
+        EXPECT_EQ(closingMessage(outcome, host(), folder.path()), kNotNewer);
+    }
+    // One newer build is installed.
+    peer->serveSigned(s("/Updater.exe"), updater, s("3.1.0.8"));
+    peer->serveSigned(s("/Mehlora.exe"), program, s("3.1.0.8"));
+    Reports r;
+    EXPECT_TRUE(downloadUpdate(host(), folder.path(), s("x86_64"), kRunning, r.report()).updaterReady());
+    EXPECT_EQ(folder.read(s("Mehloranew.exe")), program);
+}
+
+// The download goes to disk as it arrives, and one larger than the bound is stopped and gone.
+TEST_F(UpdateHostTest, ADownloadOverTheBoundIsStoppedAndDeleted) {
+    const QByteArray updater = "#!/bin/sh\nexit 0\n";
+    const QByteArray program(3 << 20, 'P');
+    peer->serveSigned(s("/Updater.exe"), updater);
+    peer->serveSigned(s("/Mehlora.exe"), program);
+    UpdateHost bounded = host();
+    bounded.maxBytes = 2 << 20;
+    folder.write(s("Mehloranew.exe"), "altes Programm");
+    Reports r;
+    const DownloadOutcome outcome = downloadUpdate(bounded, folder.path(), s("x86_64"), kRunning, r.report());
+    EXPECT_TRUE(outcome.tooLarge);
+    EXPECT_FALSE(outcome.updaterReady());
+    EXPECT_TRUE(r.log.contains(s("Die Datei ist größer als 2 MB und wurde nicht heruntergeladen.")));
+    EXPECT_EQ(closingMessage(outcome, bounded, folder.path()),
+              s("Das Update ist größer als 2 MB und wurde nicht heruntergeladen.\r\n"
+                "Mehlora läuft in der bisherigen Version weiter."));
+    // Neither the files nor a piece of the download stay behind.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+
+    // Exactly at the bound it passes.
+    bounded.maxBytes = program.size();
+    EXPECT_TRUE(
+        downloadUpdate(bounded, folder.path(), s("x86_64"), kRunning, Reports().report()).updaterReady());
+    EXPECT_EQ(folder.read(s("Mehloranew.exe")), program);
 }
 
 TEST_F(UpdateHostTest, UnsignedOrTamperedFilesAreDeleted) {
@@ -210,20 +288,35 @@ TEST_F(UpdateHostTest, UnsignedOrTamperedFilesAreDeleted) {
          [&] {
              const SigningKey other;
              peer->serve(s("/Updater.exe"), updater);
-             peer->serve(s("/Updater.exe.sig"), other.sign(updater));
+             peer->serve(s("/Updater.exe.sig"),
+                         other.signRelease(updater, UpdatePeer::kNewVersion, s("Updater.exe")));
              peer->serveSigned(s("/Mehlora.exe"), program);
+         }},
+        {"the program's signature on the updater",
+         [&] {
+             peer->serve(s("/Updater.exe"), updater);
+             peer->serve(s("/Updater.exe.sig"),
+                         peer->key.signRelease(updater, UpdatePeer::kNewVersion, s("Mehlora.exe")));
+             peer->serveSigned(s("/Mehlora.exe"), program);
+         }},
+        {"an old raw signature",
+         [&] {
+             peer->serveSigned(s("/Updater.exe"), updater);
+             peer->serve(s("/Mehlora.exe"), program);
+             peer->serve(s("/Mehlora.exe.sig"), QByteArray(64, 'S'));
          }},
     };
     for (const auto& c : cases) {
         peer->clear();
         c.serve();
         Reports r;
-        const DownloadOutcome outcome = downloadUpdate(host(), folder.path(), s("x86_64"), r.report());
+        const DownloadOutcome outcome =
+            downloadUpdate(host(), folder.path(), s("x86_64"), kRunning, r.report());
         EXPECT_TRUE(outcome.badSignature) << c.name;
         EXPECT_FALSE(outcome.updaterReady()) << c.name;
         EXPECT_FALSE(folder.exists(s("Updater.exe"))) << c.name;
         EXPECT_FALSE(folder.exists(s("Mehloranew.exe"))) << c.name;
         EXPECT_TRUE(r.log.contains(s("Die Signatur der Datei fehlt oder ist ungültig."))) << c.name;
-        EXPECT_EQ(closingMessage(outcome, folder.path()), kBadSignature) << c.name;
+        EXPECT_EQ(closingMessage(outcome, host(), folder.path()), kBadSignature) << c.name;
     }
 }

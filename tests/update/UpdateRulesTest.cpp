@@ -89,23 +89,94 @@ TEST(UpdateTexts, ProgramBuildPerProcessor) {
         EXPECT_EQ(programPathFor(s(other)), s("/Mehlorax32.exe")) << other;
 }
 
-TEST(UpdateSignature, OnlyTheWholeFileWithTheRightKeyVerifies) {
+TEST(UpdateSignature, TheKeyIsTheBase64LineOfAMinisignPublicKey) {
+    const SigningKey key;
+    const std::optional<PublicKey> parsed = parsePublicKey(key.publicKeyLine);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->id.size(), 8);
+    EXPECT_EQ(parsed->key.size(), 32);
+    // The raw 32-byte key of earlier versions, a cut line, another algorithm, no Base64.
+    const QByteArray raw = QByteArray::fromBase64(key.publicKeyLine.toLatin1());
+    QByteArray otherAlgorithm = raw;
+    otherAlgorithm[1] = 'X';
+    for (const QString& refused :
+         {QString::fromLatin1(raw.mid(10).toBase64()), key.publicKeyLine.left(40),
+          QString::fromLatin1(otherAlgorithm.toBase64()), s("kein-schlüssel"), QString()})
+        EXPECT_FALSE(parsePublicKey(refused)) << refused.toStdString();
+}
+
+TEST(UpdateSignature, OnlyTheFileTheKeyAndTheCommentAsSignedVerify) {
     const SigningKey key;
     const SigningKey other;
     const QByteArray program = QByteArray(70000, 'M') + "ende";
-    const QByteArray signature = key.sign(program);
-    const QByteArray& publicKey = key.publicKey;
-    const QByteArray& otherKey = other.publicKey;
+    const QByteArray signature = key.signRelease(program, s("3.2.0.1"), s("Mehlora.exe"));
     TempDir dir;
     const QString good = dir.write(s("good.exe"), program);
     QByteArray tampered = program;
     tampered[12345] = 'X';
     const QString bad = dir.write(s("bad.exe"), tampered);
-    EXPECT_TRUE(verifyFileSignature(good, signature, publicKey));
-    EXPECT_FALSE(verifyFileSignature(bad, signature, publicKey));
-    EXPECT_FALSE(verifyFileSignature(good, signature, otherKey));
-    EXPECT_FALSE(verifyFileSignature(good, signature.left(63), publicKey));
-    EXPECT_FALSE(verifyFileSignature(good, QByteArray(), publicKey));
-    EXPECT_FALSE(verifyFileSignature(good, signature, QByteArray()));
-    EXPECT_FALSE(verifyFileSignature(dir.file(s("missing.exe")), signature, publicKey));
+
+    const std::optional<SignedRelease> release = verifyFile(good, signature, key.key());
+    ASSERT_TRUE(release);
+    EXPECT_EQ(release->version, s("3.2.0.1"));
+    EXPECT_EQ(release->file, s("Mehlora.exe"));
+    EXPECT_EQ(release->number, 3020001);
+
+    // Another version written into the trusted comment after signing.
+    QByteArray newerComment = signature;
+    newerComment.replace("version:3.2.0.1", "version:9.2.0.1");
+    // The same signature under another key id.
+    QList<QByteArray> lines = signature.split('\n');
+    QByteArray signatureLine = QByteArray::fromBase64(lines[1]);
+    signatureLine[2] = char(signatureLine[2] ^ 1);
+    lines[1] = signatureLine.toBase64();
+    const QByteArray otherId = lines.join('\n');
+    const struct {
+        const char* name;
+        QString path;
+        QByteArray signature;
+        PublicKey key;
+    } refused[] = {
+        {"tampered file", bad, signature, key.key()},
+        {"other key", good, signature, other.key()},
+        {"comment changed", good, newerComment, key.key()},
+        {"key id changed", good, otherId, key.key()},
+        {"legacy, not prehashed", good, key.sign(program, s("version:3.2.0.1 file:Mehlora.exe"), true),
+         key.key()},
+        {"raw 64 bytes", good, QByteArray(64, 'S'), key.key()},
+        {"no signature", good, QByteArray(), key.key()},
+        {"missing file", dir.file(s("missing.exe")), signature, key.key()},
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(verifyFile(c.path, c.signature, c.key)) << c.name;
+}
+
+TEST(UpdateSignature, TheTrustedCommentNamesVersionAndFile) {
+    const struct {
+        const char* comment;
+        const char* version;
+        const char* file;
+        qint64 number;
+    } cases[] = {
+        {"version:3.1.1.0 file:Mehlora.exe", "3.1.1.0", "Mehlora.exe", 3010100},
+        {"version:12.0.99.9 file:Updater.exe", "12.0.99.9", "Updater.exe", 12009909},
+        // Not the form: the update is refused.
+        {"version:3.1.1 file:Mehlora.exe", nullptr, nullptr, 0},
+        {"version:3.1.100.0 file:Mehlora.exe", nullptr, nullptr, 0},
+        {"file:Mehlora.exe version:3.1.1.0", nullptr, nullptr, 0},
+        {"version:3.1.1.0 file:../Mehlora.exe", nullptr, nullptr, 0},
+        {"version:3.1.1.0", nullptr, nullptr, 0},
+        {"timestamp:1700000000\tfile:Mehlora.exe", nullptr, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<SignedRelease> release = parseTrustedComment(c.comment);
+        ASSERT_EQ(release.has_value(), c.version != nullptr) << c.comment;
+        if (!release)
+            continue;
+        EXPECT_EQ(release->version, s(c.version));
+        EXPECT_EQ(release->file, s(c.file));
+        EXPECT_EQ(release->number, c.number);
+    }
+    EXPECT_EQ(trustedCommentFor(s("3.1.1.0"), s("Mehlora.exe")),
+              QByteArray("version:3.1.1.0 file:Mehlora.exe"));
 }
