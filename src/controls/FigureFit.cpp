@@ -1,4 +1,5 @@
 #include "controls/FigureFit.h"
+#include "controls/TwoLineNames.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -77,9 +78,11 @@ namespace {
 // room what is left of the viewport.
 struct Columns {
     std::vector<int> widths;
-    int names = 0;      // room for the name column
-    int widestName = 0; // what the longest name needs
-    int readable = 0;   // what a name needs to stay readable
+    int names = 0;         // room for the name column
+    int widestName = 0;    // what the longest name needs
+    int widestTwoLine = 0; // what the longest name needs when broken at a blank into two lines
+    int readable = 0;      // what a name needs to stay readable
+    int lineHeight = 0;
 };
 
 // Text widths by font, kept from one fit to the next: from one keystroke to the next the names and
@@ -145,9 +148,20 @@ Columns columnsAt(const QTableWidget* list, int nameColumn, const QFont& font,
     if (rowsHeight > list->height() - frame)
         viewport -= list->verticalScrollBar()->sizeHint().width();
     result.names = viewport - figures;
-    for (int row = 0; row < list->rowCount(); ++row)
-        result.widestName = qMax(result.widestName, cellWidths.of(text(row, nameColumn)) + kCellPadding);
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QString name = text(row, nameColumn);
+        const int whole = cellWidths.of(name) + kCellPadding;
+        result.widestName = qMax(result.widestName, whole);
+        // The best blank to break at; a name without one (a long compound word) is broken where the
+        // first line is full, which takes half its width and at most one letter more.
+        int twoLines = name.indexOf(u' ') > 0 ? whole : (whole - kCellPadding + 1) / 2 + cellWidths.of(QStringLiteral("W")) + kCellPadding;
+        for (qsizetype blank = name.indexOf(u' '); blank > 0; blank = name.indexOf(u' ', blank + 1))
+            twoLines = qMin(twoLines, qMax(cellWidths.of(name.left(blank)), cellWidths.of(name.mid(blank + 1))) +
+                                          kCellPadding);
+        result.widestTwoLine = qMax(result.widestTwoLine, twoLines);
+    }
     result.readable = kNameCharacters * cells.averageCharWidth();
+    result.lineHeight = cells.height();
     return result;
 }
 } // namespace
@@ -187,10 +201,18 @@ void fitColumns(QTableWidget* list, int nameColumn, const QFont& base,
                         .first;
         return found->second;
     };
-    // Whole names are worth a quarter of the font size; otherwise the largest font in which names
-    // stay readable; at the smallest font the figures still get their room.
-    int chosen = largestFitting((basePixels * 3 + 3) / 4, basePixels,
+    // Whole names are worth a quarter of the font size, also when a long name takes two lines;
+    // otherwise the largest font in which names stay readable; at the smallest font the figures
+    // still get their room.
+    const int quarterDown = (basePixels * 3 + 3) / 4;
+    int chosen = largestFitting(quarterDown, basePixels,
                                 [&](int pixels) { return at(pixels).names >= at(pixels).widestName; });
+    bool twoLines = false;
+    if (!chosen) {
+        chosen = largestFitting(quarterDown, basePixels,
+                                [&](int pixels) { return at(pixels).names >= at(pixels).widestTwoLine; });
+        twoLines = chosen != 0;
+    }
     if (!chosen)
         chosen = largestFitting(kMinPixelSize, basePixels,
                                 [&](int pixels) { return at(pixels).names >= at(pixels).readable; });
@@ -205,10 +227,22 @@ void fitColumns(QTableWidget* list, int nameColumn, const QFont& base,
         list->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 8);
     }
     list->setTextElideMode(Qt::ElideMiddle);
-    list->setWordWrap(false);
+    list->setWordWrap(twoLines);
+    if (twoLines && !qobject_cast<TwoLineNames*>(list->itemDelegateForColumn(nameColumn)))
+        list->setItemDelegateForColumn(nameColumn, new TwoLineNames(list));
     for (int c = 0; c < list->columnCount(); ++c)
         if (list->columnWidth(c) != columns.widths[std::size_t(c)])
             list->setColumnWidth(c, columns.widths[std::size_t(c)]);
+    // A name too long for its row gets a second line; the figures beside it stay on the first.
+    const int oneLine = columns.lineHeight + 8;
+    Widths cellWidths(font);
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QTableWidgetItem* item = list->item(row, nameColumn);
+        const bool wrapped = twoLines && item && cellWidths.of(item->text()) + kCellPadding > columns.names;
+        const int height = wrapped ? oneLine + columns.lineHeight : oneLine;
+        if (list->rowHeight(row) != height)
+            list->setRowHeight(row, height);
+    }
 }
 
 } // namespace figurefit

@@ -28,6 +28,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +120,59 @@ TEST_F(ScreenFit, MainWindowShowsEveryFigureInFull) {
     expectOnScreen(&window, "main window, smallest");
     expectFiguresFit(window.ingredientList(), {1});
     expectFiguresFit(window.weighingList(), {0, 2, 3});
+}
+
+// With the baker's percentages and the mixer batches on, every ingredient name of the example
+// bakery reads in full: on one line, or broken at a blank over two lines of a taller row.
+TEST_F(ScreenFit, ExampleBakeryNamesReadInFullWithBothExtraColumns) {
+    const QString examples = qEnvironmentVariable("MEHLORA_SOURCE_DIR") + s("/examples/");
+    for (const QString& workspace : {s("Backstube"), s("Konditorei")}) {
+        TempDir program;
+        ProgramFolderScope scope{program.path()};
+        QDirIterator files(examples, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            QFile source(file);
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            program.write(file.mid(examples.size()), source.readAll());
+        }
+        program.write(s("Prefs.ini"), ("\xEF\xBB\xBF[Einstellungen]\nAktuelleGruppe:=\"" + workspace +
+                                       "\";\n[Rezeptansicht]\nBäckerprozente:=\"1\";\nKessel kg:=\"120\";\n")
+                                          .toUtf8());
+        CMehloraDlg window;
+        window.initialise();
+        window.timerFired(CMehloraDlg::kSplashTimer);
+        window.show();
+        QComboBox* chooser = window.chooser();
+        ASSERT_GT(chooser->count(), 0) << workspace.toStdString();
+        for (int index = 0; index < chooser->count(); ++index) {
+            const QString recipe = chooser->itemText(index);
+            chooser->setCurrentIndex(index);
+            Q_EMIT chooser->activated(index);
+            window.amountEdit()->setText(s("250"));
+            QApplication::processEvents();
+            const QTableWidget* list = window.ingredientList();
+            ASSERT_EQ(list->columnCount(), 4) << recipe.toStdString();
+            expectFiguresFit(list, {1, 2, 3});
+            const QFontMetrics metrics(list->font());
+            const int room = figurefit::cellTextRoom(list->columnWidth(0));
+            for (int row = 0; row < list->rowCount(); ++row) {
+                const QString name = list->item(row, 0)->text();
+                if (metrics.horizontalAdvance(name) <= room)
+                    continue;
+                // Two lines: the row is tall enough and the name splits into two parts that fit.
+                EXPECT_TRUE(list->wordWrap()) << name.toStdString();
+                EXPECT_GE(list->rowHeight(row), 2 * metrics.height()) << name.toStdString();
+                // A name without a blank is broken where the first line is full.
+                bool splits = !name.contains(u' ') &&
+                              metrics.horizontalAdvance(name) + metrics.horizontalAdvance(QStringLiteral("W")) <= 2 * room;
+                for (qsizetype blank = name.indexOf(u' '); blank > 0 && !splits; blank = name.indexOf(u' ', blank + 1))
+                    splits = metrics.horizontalAdvance(name.left(blank)) <= room &&
+                             metrics.horizontalAdvance(name.mid(blank + 1)) <= room;
+                EXPECT_TRUE(splits) << name.toStdString() << " in " << recipe.toStdString() << ", room " << room;
+            }
+        }
+    }
 }
 
 // The users' dialogs are checked the same way, with a large font, in the users' tests.

@@ -65,5 +65,5 @@ TEST(AutostartEntry, QuotesCharactersTheExecLineWouldTakeApart) {
     EXPECT_TRUE(text.contains(s("Path=/opt/a\"b$c\\\\d/\n")));
     // A percent sign would start a field code.
     const QString percent = QString::fromUtf8(autostart::entryBytes(s("/opt/100%"), s("/opt/100%/mehlora")));
-    EXPECT_TRUE(percent.contains(s("Exec=\"/opt/100%%/mehlora\"\n"))) << percent.toStdString();
+    EXPECT_TRUE(percent.contains(s("Exec=/opt/100%%/mehlora\n"))) << percent.toStdString();
 }

@@ -1,5 +1,6 @@
 #include "controls/SStatusPic.h"
 #include "platform/InstanceLock.h"
+#include "platform/Clock.h"
 #include "platform/PrintDevice.h"
 #include "settings/PrefsKeys.h"
 #include "support/PdfText.h"
@@ -147,7 +148,11 @@ TEST_F(ExtraColumns, WidePaperCarriesTheColumnsTheRollDoesNot) {
     command(s("/KESSEL 120"));
     wiredwindow::choose(*window, s("Roggenmischbrot")); // the page's title is the recipe box's text
     window->amountEdit()->setText(s("250"));
-    const auto print = [this](const char* name, const QSizeF& paper) {
+    // Two pages asked for a second apart, not a double press.
+    FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    Clock::install(&clock);
+    const auto print = [this, &clock](const char* name, const QSizeF& paper) {
+        clock.advanceSeconds(1);
         const QString pdf = dir.file(s(name));
         PrintDevice::routeDefaultPrinter([pdf, paper] { return PrintDevice::pdfFile(pdf, paper, 300); });
         QTest::keyClick(window->amountEdit(), Qt::Key_E, Qt::ControlModifier);
@@ -167,6 +172,7 @@ TEST_F(ExtraColumns, WidePaperCarriesTheColumnsTheRollDoesNot) {
               QStringList({s("Roggenmischbrot"), s("Sauerteig"), s("Roggenmehl Type 1150 55.804 kg")}));
     EXPECT_FALSE(roll.contains(s("TA 172")));
     EXPECT_FALSE(roll.join(u' ').contains(s("18.601")));
+    Clock::install(nullptr);
 }
 
 TEST_F(ExtraColumns, SecondFullScreenWindowKeepsItsListWithoutColumns) {
