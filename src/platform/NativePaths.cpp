@@ -1,6 +1,7 @@
 #include "platform/NativePaths.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Utf8.h"
 
 #include <QFile>
 #include <QStringList>
@@ -23,35 +24,13 @@ bool escapedAt(QStringView text, qsizetype i) {
     return isEscape(text[i].unicode()) && !(i > 0 && text[i - 1].isHighSurrogate());
 }
 
-// Length of the UTF-8 sequence at `at` and its character, or 0 when it is not one.
-int decodeOne(const uchar* bytes, qsizetype size, qsizetype at, char32_t& character) {
-    const uchar lead = bytes[at];
-    int length = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, character = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, character = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, character = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > size)
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        const uchar next = bytes[at + k];
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        character = (character << 6) | (next & 0x3F);
-    }
-    const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
-    return character < least || character > 0x10FFFF || surrogate ? 0 : length;
-}
+using utf8::decodeOne;
 
 } // namespace
 
-QString fromBytes(QByteArrayView bytes) {
+QString fromBytes(QByteArrayView bytes, bool* keptBytes) {
+    if (keptBytes)
+        *keptBytes = false;
     const auto* data = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype size = bytes.size();
     qsizetype ascii = 0;
@@ -59,27 +38,34 @@ QString fromBytes(QByteArrayView bytes) {
         ++ascii;
     if (ascii == size)
         return QString::fromLatin1(bytes);
-    QString text = QString::fromLatin1(bytes.first(ascii));
-    text.reserve(size);
+    // One pass into a string of the largest length it can take: a catalogue decodes thousands.
+    QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype at = 0; at < ascii; ++at)
+        out[at] = data[at];
+    qsizetype written = ascii;
     for (qsizetype at = ascii; at < size;) {
         if (data[at] < 0x80) {
-            text.append(QChar(data[at++]));
+            out[written++] = data[at++];
             continue;
         }
         char32_t character = 0;
         const int length = decodeOne(data, size, at, character);
         if (length == 0) {
-            text.append(QChar(char16_t(kEscapeBase + data[at++])));
+            out[written++] = char16_t(kEscapeBase + data[at++]);
+            if (keptBytes)
+                *keptBytes = true;
             continue;
         }
         if (character >= 0x10000) {
-            text.append(QChar(QChar::highSurrogate(character)));
-            text.append(QChar(QChar::lowSurrogate(character)));
+            out[written++] = QChar::highSurrogate(character);
+            out[written++] = QChar::lowSurrogate(character);
         } else {
-            text.append(QChar(char16_t(character)));
+            out[written++] = char16_t(character);
         }
         at += length;
     }
+    text.truncate(written);
     return text;
 }
 
@@ -108,9 +94,9 @@ bool holdsKeptBytes(QStringView text) {
     return false;
 }
 
-QString shown(QStringView path) {
+QString shown(const QString& path) {
     if (!holdsKeptBytes(path))
-        return path.toString();
+        return path;
     QStringList parts;
     for (const QStringView part : path.tokenize(u'/'))
         parts.append(holdsKeptBytes(part) ? cp1252::decode(toBytes(part)) : part.toString());

@@ -11,13 +11,14 @@ class QFile;
 // `folders` or `filecopy`; QFile and QFileInfo would name another file.
 namespace nativepaths {
 
-QString fromBytes(QByteArrayView bytes);
+// `keptBytes`, when given, tells whether any byte was kept that way.
+QString fromBytes(QByteArrayView bytes, bool* keptBytes = nullptr);
 QByteArray toBytes(QStringView path);
 
 // True when the text holds bytes of a name that is not UTF-8.
 bool holdsKeptBytes(QStringView text);
 // For the eye: every part of the path that is not UTF-8 is read as Windows-1252.
-QString shown(QStringView path);
+QString shown(const QString& path);
 
 enum class Kind { Missing, File, Folder, Link, Other };
 // What the path itself is; a link is reported as a link, never as what it points to.

@@ -38,8 +38,9 @@ void Catalogue::appendFolder(const QString& folder) {
             return;
         RezeptNamen& recipe = m_entries.emplace_back();
         // The path keeps the bytes of a name that is not UTF-8; the name shows it as Windows-1252.
-        const QString stem = nativepaths::fromBytes(fileName.chopped(recipefile::kExtension.size()));
-        recipe.name = nativepaths::shown(stem);
+        bool kept = false;
+        const QString stem = nativepaths::fromBytes(fileName.chopped(recipefile::kExtension.size()), &kept);
+        recipe.name = kept ? nativepaths::shown(stem) : stem;
         recipe.path = folder % stem % recipefile::kExtension;
     });
 }

@@ -1,6 +1,7 @@
 #include "sensors/HistoryTable.h"
 
 #include "platform/Numbers.h"
+#include "platform/Utf8.h"
 #include "sensors/Fields.h"
 
 #include <QDir>
@@ -13,46 +14,11 @@
 
 namespace sensors {
 namespace {
-// UTF-16 length of well-formed UTF-8, nullopt for anything QString would have to mend.
-std::optional<qsizetype> utf16Length(QByteArrayView bytes) {
-    qsizetype length = 0;
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size;) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            ++i;
-            ++length;
-            continue;
-        }
-        int more = 0;
-        char32_t code = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            more = 1;
-            code = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2;
-            code = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3;
-            code = b & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (i + more >= size)
-            return std::nullopt;
-        for (int k = 1; k <= more; ++k) {
-            const auto c = static_cast<unsigned char>(bytes[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return std::nullopt;
-            code = (code << 6) | (c & 0x3F);
-        }
-        const bool overlong = (more == 2 && code < 0x800) || (more == 3 && code < 0x10000);
-        if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            return std::nullopt;
-        i += more + 1;
-        length += more == 3 ? 2 : 1;
-    }
-    return length;
+// QString::fromUtf8 drops a leading byte-order mark; inside a file it is a character like any other.
+QString textOf(QByteArrayView bytes) {
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    return QChar(0xFEFF) + textOf(bytes.sliced(3));
 }
 
 bool isAscii(QByteArrayView bytes) {
@@ -65,7 +31,7 @@ bool textLess(QByteArrayView a, QByteArrayView b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
         });
-    return QString::fromUtf8(a) < QString::fromUtf8(b);
+    return textOf(a) < textOf(b);
 }
 
 bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -95,7 +61,7 @@ std::optional<int> minuteOfDay(QByteArrayView time) {
             return hour * 60 + minute;
         return std::nullopt;
     }
-    const QTime clock = QTime::fromString(QString::fromUtf8(time), QStringLiteral("HH:mm"));
+    const QTime clock = QTime::fromString(textOf(time), QStringLiteral("HH:mm"));
     return clock.isValid() ? std::optional<int>(clock.hour() * 60 + clock.minute()) : std::nullopt;
 }
 
@@ -106,7 +72,7 @@ public:
     std::optional<qint64> of(QByteArrayView date, QByteArrayView time) {
         if (date != m_date) {
             m_date = date.toByteArray();
-            const QDate day = QDate::fromString(QString::fromUtf8(date), QStringLiteral("dd.MM.yyyy"));
+            const QDate day = QDate::fromString(textOf(date), QStringLiteral("dd.MM.yyyy"));
             m_dayStart =
                 day.isValid()
                     ? std::optional<qint64>(QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() / 60)
@@ -175,18 +141,19 @@ History historyOf(const QByteArray& utf8) {
     Minutes minutes;
     const char* const data = utf8.constData();
     const qsizetype size = utf8.size();
-    qsizetype pos = 0;
+    // The file's own byte-order mark is no part of its first line.
+    qsizetype pos = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     QByteArray canonical;
     while (pos < size) {
         const char* newline = static_cast<const char*>(std::memchr(data + pos, '\n', size_t(size - pos)));
         const qsizetype end = newline ? newline - data : size;
         QByteArrayView line(data + pos, end - pos);
         pos = end + 1;
-        if (const std::optional<qsizetype> length = utf16Length(line)) {
+        if (const std::optional<qsizetype> length = utf8::utf16Length(line)) {
             if (*length > kMaxHistoryLine)
                 break;
         } else {
-            const QString text = QString::fromUtf8(line);
+            const QString text = textOf(line);
             if (text.size() > kMaxHistoryLine)
                 break;
             canonical = text.toUtf8();
@@ -240,14 +207,14 @@ History historyOf(const QByteArray& utf8) {
     std::stable_sort(history.readings.begin(), history.readings.end(),
                      [](const HistoryReading& a, const HistoryReading& b) { return a.minute < b.minute; });
 
-    const QString last = QString::fromUtf8(lastLine);
+    const QString last = textOf(lastLine);
     const QString type = field(last, 6);
     const QString name = field(last, 7);
     const QString address = field(last, -1);
     QList<std::pair<QString, const Day*>> sorted;
     sorted.reserve(days.size());
     for (auto it = days.cbegin(); it != days.cend(); ++it)
-        sorted.append({QString::fromUtf8(it.key()), &it.value()});
+        sorted.append({textOf(it.key()), &it.value()});
     // Newest date text first, compared code unit by code unit.
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
 
@@ -256,10 +223,10 @@ History historyOf(const QByteArray& utf8) {
     for (const auto& [date, day] : sorted)
         rows.append({date,
                      QStringLiteral("%1 - %2 Einträge: %3")
-                         .arg(QString::fromUtf8(day->first), QString::fromUtf8(day->last),
+                         .arg(textOf(day->first), textOf(day->last),
                               QString::number(day->count)),
                      type, name, QStringLiteral("%1 - %2").arg(day->minimum).arg(day->maximum),
-                     QString::fromUtf8(day->reason), address});
+                     textOf(day->reason), address});
     return history;
 }
 
