@@ -88,6 +88,8 @@ public:
     QLabel* notesArea() const { return m_notes; }
     // The notes area's text as the program holds it (lines end in CR or CR LF).
     const QString& notesAreaText() const { return m_notesAreaText; }
+    // The allergen lines of the shown recipe, above the notes.
+    const QStringList& allergenLines() const { return m_allergenLines; }
     QLabel* infoLine() const { return m_info; }
     QLabel* totalLabel() const { return m_total; }
     QLabel* statusLine() const { return m_status; }
@@ -253,6 +255,7 @@ private:
     float m_generalTolerance = 0.0f;
     QString m_notesText;
     QString m_notesAreaText;
+    QStringList m_allergenLines;
     QString m_baseRecipe;
     float m_baseTotal = 0.0f;
     QString m_picturePath;

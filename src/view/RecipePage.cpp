@@ -4,14 +4,16 @@
 
 namespace recipepage {
 
-QStringList narrowPieces(const QString& line) {
+QStringList narrowPieces(const QString& line) { return pieces(line, kNarrowColumns); }
+
+QStringList pieces(const QString& line, int columns) {
     QStringList pieces;
     QString rest = line;
-    while (rest.size() > kNarrowColumns) {
+    while (rest.size() > columns) {
         // A blank at the very start would cut off nothing and never end the loop.
-        qsizetype cut = rest.left(kNarrowColumns).lastIndexOf(u' ');
+        qsizetype cut = rest.left(columns).lastIndexOf(u' ');
         if (cut < 1)
-            cut = kNarrowColumns;
+            cut = columns;
         pieces.append(rest.left(cut));
         rest = rest.mid(cut);
     }
@@ -73,6 +75,11 @@ printpage::Items layout(const Snapshot& snapshot, const printpage::Paper& paper,
     items.append(printpage::text(
         left + 10, y, QStringLiteral("        Gesamt :   ") + snapshot.total + QStringLiteral(" kg"), body));
     y += 5 * mm;
+    for (const QString& line : snapshot.allergenLines)
+        for (const QString& part : pieces(line, wide ? kWideAllergenColumns : kNarrowColumns)) {
+            items.append(printpage::text(left + 10, y, part, body));
+            y += 5 * mm;
+        }
     items.append(printpage::text(left + 10, y, QString(32, u'_'), body));
     y += 6 * mm;
     for (const Snapshot::Weighing& weighing : snapshot.weighings) {
