@@ -67,6 +67,7 @@ AllergenEingabe::AllergenEingabe(const QString& recipeFolder, QWidget* parent)
         m_materials.push_back(material);
     }
     fill();
+    m_list->setFocus();
     screenplacement::keepOnScreen(this);
 }
 

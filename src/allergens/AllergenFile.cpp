@@ -31,7 +31,10 @@ bool wellFormed(const QString& text) {
         if (line.size() >= 2 && line.contains(kCloser)) {
             const QString taken = pending.trimmed();
             pending.clear();
-            if (!taken.startsWith(u'/') && !taken.contains(kOpener))
+            if (taken.startsWith(u'/'))
+                continue;
+            const qsizetype opener = taken.indexOf(kOpener);
+            if (opener < 0 || taken.left(opener).contains(u'\n'))
                 return false;
         }
     }
@@ -43,7 +46,8 @@ AllergenFile::Status AllergenFile::load(const QString& path) {
     *this = AllergenFile();
     QFile file;
     if (!nativepaths::openForReading(file, path)) {
-        m_status = file.exists() ? Status::Damaged : Status::Missing;
+        m_status =
+            nativepaths::kindOf(path) == nativepaths::Kind::Missing ? Status::Missing : Status::Damaged;
         return m_status;
     }
     return parse(file.readAll());
@@ -55,7 +59,8 @@ AllergenFile::Status AllergenFile::parse(const QByteArray& bytes) {
     const QString text = decoder.decode(bytes);
     bool damaged = decoder.hasError() || !wellFormed(text);
 
-    SSaveIni store{QString()};
+    // Used in memory only; a bare name makes the store touch no folder.
+    SSaveIni store{kFileName};
     store.loadFromBytes(bytes);
     for (const auto& [section, keys] : store.sections()) {
         if (section.isEmpty()) {
@@ -68,7 +73,8 @@ AllergenFile::Status AllergenFile::parse(const QByteArray& bytes) {
         }
         Entry entry;
         entry.name = section;
-        bool readable = true;
+        // An entry cut short could claim a confirmed raw material free of allergens.
+        bool readable = keys.size() == 3;
         for (const auto& [key, value] : keys) {
             if (key == kContainsKey || key == kTracesKey) {
                 const std::optional<Set> set = Set::fromText(value);
@@ -98,7 +104,7 @@ QString AllergenFile::damagedLine(const QString& path) {
 }
 
 QByteArray AllergenFile::bytes(const QDateTime& savedAt) const {
-    SSaveIni store{QString()};
+    SSaveIni store{kFileName};
     store.setValue(QString(), kStampKey, savedAt.toString(kStampFormat), false);
     for (const Entry& entry : m_entries) {
         store.setValue(entry.name, kContainsKey, entry.contains.text(), false);

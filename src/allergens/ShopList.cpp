@@ -22,7 +22,9 @@ QStringList wrap(const QString& text, int columns) {
 }
 
 // Characters of Arial at `heightPx` that fit `widthPx`, on the safe side.
-int columnsFor(int widthPx, int heightPx) { return qMax(4, int(widthPx / (0.56 * qMax(1, heightPx)))); }
+int columnsFor(int widthPx, int heightPx, double charWidth = 0.56) {
+    return qMax(4, int(widthPx / (charWidth * qMax(1, heightPx))));
+}
 } // namespace
 
 std::vector<Row> rows(const Catalogue& catalogue, Rollup& rollup) {
@@ -93,6 +95,7 @@ QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title
     const int mm = paper.pixelsPerMm();
     const printpage::Font titleFont{6 * mm, 600};
     const printpage::Font headFont{3 * mm, 600};
+    const printpage::Font captionFont{qMax(1, 22 * mm / 10), 600};
     const printpage::Font bodyFont{qMax(1, 35 * mm / 10), 400};
     const printpage::Font legendFont{qMax(1, 25 * mm / 10), 400};
     const int lineHeight = 5 * mm;
@@ -109,7 +112,8 @@ QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title
     const int firstColumn = qMax(nameX + 25 * mm, right - kindsWidth - kAllergenCount * columnWidth);
     const int kindsX = firstColumn + kAllergenCount * columnWidth + 2 * mm;
     const int nameColumns = columnsFor(firstColumn - nameX - 2 * mm, bodyFont.heightPx);
-    const int kindsColumns = columnsFor(right - kindsX, bodyFont.heightPx);
+    // Kinds are lower-case words, narrower than names in capitals.
+    const int kindsColumns = columnsFor(right - kindsX, bodyFont.heightPx, 0.5);
 
     QStringList legendLines;
     for (const QString& line : legend())
@@ -127,7 +131,7 @@ QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title
                 printpage::text(firstColumn + a * columnWidth, y, shortNames()[std::size_t(a)], headFont));
         items.append(printpage::text(kindsX, y, QStringLiteral("Getreide; Schalenfrüchte"), headFont));
         y += 4 * mm;
-        items.append(printpage::text(left, y, QString(int((right - left) / (0.5 * headFont.heightPx)), u'_'),
+        items.append(printpage::text(left, y, QString(int((right - left) / (0.6 * headFont.heightPx)), u'_'),
                                      headFont));
         return y + 5 * mm;
     };
