@@ -107,3 +107,32 @@ TEST_F(Rollups, RawMaterialsOfTheWorkspaceAreListedOnceEach) {
                                   s("Roggenmehl Type 1150"), s("Salz"), s("Sesam"), s("Wasser"),
                                   s("Weizenmehl Type 550")}));
 }
+
+TEST(ExampleBakery, EveryRecipeHasConfirmedAllergens) {
+    const QString examples = qEnvironmentVariable("MEHLORA_SOURCE_DIR") + s("/examples/KW-Rezepte/");
+    for (const char* workspace : {"Backstube", "Konditorei"}) {
+        SCOPED_TRACE(workspace);
+        const QString folder = examples + s(workspace) + u'/';
+        AllergenFile file;
+        ASSERT_EQ(file.load(AllergenFile::pathIn(folder)), AllergenFile::Status::Ok);
+        Catalogue catalogue;
+        catalogue.build(folder);
+        ASSERT_GT(catalogue.recipeCount(), 2);
+        Rollup rollup(catalogue, file);
+        for (int i = 1; i < catalogue.size(); ++i) {
+            const Declaration d = rollup.ofRecipe(i);
+            EXPECT_TRUE(d.complete()) << catalogue.at(i).name.toStdString() << ": "
+                                      << viewLines(d).join(u'|').toStdString();
+        }
+    }
+    // The nut cake shows its nuts.
+    AllergenFile file;
+    file.load(examples + s("Konditorei/Allergene.ini"));
+    Catalogue catalogue;
+    catalogue.build(examples + s("Konditorei/"));
+    Rollup rollup(catalogue, file);
+    EXPECT_EQ(viewLines(rollup.ofRecipe(catalogue.findRecipe(s("Linzer Torte")))),
+              QStringList({s("Allergene: Glutenhaltiges Getreide (Weizen), Eier, Milch, Schalenfrüchte (Haselnüsse)"),
+                           s("Kann Spuren enthalten: Erdnüsse, Sojabohnen, Schalenfrüchte (Mandeln, Walnüsse), "
+                             "Sesamsamen")}));
+}
