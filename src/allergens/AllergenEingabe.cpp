@@ -32,6 +32,9 @@ QString workspaceOf(const QString& recipeFolder) {
 AllergenEingabe::AllergenEingabe(const QString& recipeFolder, QWidget* parent)
     : QDialog(parent), m_path(AllergenFile::pathIn(recipeFolder)) {
     setWindowTitle(QStringLiteral("Allergene – ") + workspaceOf(recipeFolder));
+    // The editor's font, so that the dialog reads the same at the counter's screen.
+    if (parent)
+        setFont(parent->font());
     buildControls();
 
     if (m_file.load(m_path) == AllergenFile::Status::Damaged) {
@@ -68,6 +71,8 @@ AllergenEingabe::AllergenEingabe(const QString& recipeFolder, QWidget* parent)
     }
     fill();
     m_list->setFocus();
+    // Centred on its screen, and never larger than it.
+    screenplacement::place(this, sizeHint());
     screenplacement::keepOnScreen(this);
 }
 
@@ -76,8 +81,6 @@ AllergenEingabe::~AllergenEingabe() = default;
 bool AllergenEingabe::open(QWidget* parent, const QString& recipeFolder) {
     return Prompter::current().openDialog(QStringLiteral("AllergenEingabe"), [&] {
         AllergenEingabe dialog(recipeFolder, parent);
-        if (parent)
-            dialog.setFont(parent->font());
         return dialog.exec();
     }) == QDialog::Accepted;
 }

@@ -11,6 +11,10 @@ namespace allergens {
 
 namespace {
 void appendDistinct(QStringList& into, const QStringList& names) {
+    if (into.isEmpty()) {
+        into = names;
+        return;
+    }
     for (const QString& name : names) {
         const QString key = nameKey(name);
         bool known = false;
@@ -69,30 +73,26 @@ Declaration Rollup::ofRecipe(int index) {
     return walk(index, stack, looped);
 }
 
-Declaration Rollup::ofRawMaterial(const QString& name) {
-    const QString key = nameKey(name);
-    if (!m_rawSeen.contains(key)) {
-        m_rawSeen.insert(key, true);
-        m_rawNames.append(name.trimmed());
-    }
+Declaration Rollup::ofRawMaterial(const QString& name) { return rawMaterial(name, nameKey(name)); }
+
+const Declaration& Rollup::rawMaterial(const QString& name, const QString& key) {
+    if (const auto it = m_raw.constFind(key); it != m_raw.cend())
+        return *it;
+    const QString shown = name.trimmed();
+    m_rawNames.append(shown);
     Declaration d;
-    if (const Entry* entry = m_file.find(name)) {
+    if (const Entry* entry = m_file.find(key)) {
         d.contains = entry->contains;
         d.traces = entry->traces;
         if (!entry->confirmed)
-            d.unconfirmed.append(name.trimmed());
-        return d;
-    }
-    auto it = m_suggestions.find(key);
-    if (it == m_suggestions.end())
-        it = m_suggestions.insert(key, suggest(name));
-    if (*it) {
-        d.contains = **it;
-        d.unconfirmed.append(name.trimmed());
+            d.unconfirmed.append(shown);
+    } else if (const std::optional<Set> suggestion = suggest(name)) {
+        d.contains = *suggestion;
+        d.unconfirmed.append(shown);
     } else {
-        d.unknown.append(name.trimmed());
+        d.unknown.append(shown);
     }
-    return d;
+    return *m_raw.insert(key, d);
 }
 
 QStringList Rollup::rawMaterials() {
@@ -110,7 +110,7 @@ Declaration Rollup::walk(int index, std::vector<int>& stack, bool& looped) {
     bool loopBelow = false;
     for (const Ingredient& ingredient : ingredientsOf(index, d.problems)) {
         if (ingredient.recipe == 0) {
-            d.merge(ofRawMaterial(ingredient.name));
+            d.merge(rawMaterial(ingredient.name, ingredient.key));
             continue;
         }
         if (m_onStack[std::size_t(ingredient.recipe)]) {
@@ -175,7 +175,9 @@ std::vector<Rollup::Ingredient> Rollup::ingredientsOf(int index, QStringList& pr
     for (const Rezeptur& line : lines) {
         if (line.name.trimmed().isEmpty() || line.weightText.isEmpty() || (merged && line.grams == 0))
             continue;
-        ingredients.push_back({line.name, m_recipeByKey.value(nameKey(line.name), 0)});
+        QString key = nameKey(line.name);
+        const int recipe = m_recipeByKey.value(key, 0);
+        ingredients.push_back({line.name, std::move(key), recipe});
     }
     return ingredients;
 }

@@ -46,9 +46,11 @@ public:
 private:
     struct Ingredient {
         QString name;
+        QString key;    // nameKey of the name
         int recipe = 0; // catalogue index when the name is a recipe's, else 0
     };
     Declaration walk(int index, std::vector<int>& stack, bool& looped);
+    const Declaration& rawMaterial(const QString& name, const QString& key);
     std::vector<Ingredient> ingredientsOf(int index, QStringList& problems);
     const RecipeFileData* baseData(const QString& name);
 
@@ -58,9 +60,8 @@ private:
     std::vector<std::optional<Declaration>> m_done;
     std::vector<char> m_onStack;
     QHash<QString, std::optional<RecipeFileData>> m_bases;
-    QHash<QString, std::optional<Set>> m_suggestions;
+    QHash<QString, Declaration> m_raw; // nameKey → what the raw material declares
     QStringList m_rawNames;
-    QHash<QString, bool> m_rawSeen;
 };
 
 // The lines of one recipe of a workspace whose recipe folder (ending in "/") holds its

@@ -163,7 +163,8 @@ void CMehloraDlg::showRecipe(const QString& name) {
                                         nativepaths::shown(base.path) + QStringLiteral("\rnicht öffnen"));
         }
     }
-    m_allergenLines = m_hooks.allergenLines ? m_hooks.allergenLines(this, m_catalogue.findShown(name)) : QStringList();
+    m_allergenLines =
+        m_hooks.allergenLines ? m_hooks.allergenLines(this, m_catalogue.findShown(name)) : QStringList();
     showNotesArea();
     restoreRemembered(name);
     Q_EMIT recipeShown(name);

@@ -194,7 +194,8 @@ void wireAllergens(MainWindowHooks& hooks) {
         const QStringList lines = allergens::recipeLines(window->catalogue(), index, folder, &status);
         const bool damaged = status == allergens::AllergenFile::Status::Damaged;
         if (damaged && !*reportedDamage)
-            window->appendMessageLine(allergens::AllergenFile::damagedLine(allergens::AllergenFile::pathIn(folder)));
+            window->appendMessageLine(
+                allergens::AllergenFile::damagedLine(allergens::AllergenFile::pathIn(folder)));
         *reportedDamage = damaged;
         return lines;
     };

@@ -26,9 +26,10 @@ bool makeRecord(const folders::Entry& entry, const QString& folder, const QStrin
     record = backup{fileName, QString(), folder, QString(), 0, place};
     if (allergenFile) {
         QFile file;
-        record.stamp = nativepaths::openForReading(file, QString(folder + fileName), nativepaths::Links::Refuse)
-                           ? allergens::stampOf(file.readAll())
-                           : recipefile::kFileOpenError;
+        record.stamp =
+            nativepaths::openForReading(file, QString(folder + fileName), nativepaths::Links::Refuse)
+                ? allergens::stampOf(file.readAll())
+                : recipefile::kFileOpenError;
     } else if (recipe) {
         // The stamp is in the first two lines.
         char head[recipefile::kSaveStampBytes];

@@ -75,8 +75,12 @@ printpage::Items layout(const Snapshot& snapshot, const printpage::Paper& paper,
     items.append(printpage::text(
         left + 10, y, QStringLiteral("        Gesamt :   ") + snapshot.total + QStringLiteral(" kg"), body));
     y += 5 * mm;
+    // Beside a picture the lines stay in the left half; without one they take the page's width.
+    const int allergenColumns = !wide                   ? kNarrowColumns
+                                : pictureSize.isEmpty() ? 2 * kWideAllergenColumns
+                                                        : kWideAllergenColumns;
     for (const QString& line : snapshot.allergenLines)
-        for (const QString& part : pieces(line, wide ? kWideAllergenColumns : kNarrowColumns)) {
+        for (const QString& part : pieces(line, allergenColumns)) {
             items.append(printpage::text(left + 10, y, part, body));
             y += 5 * mm;
         }

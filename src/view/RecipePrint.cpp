@@ -156,7 +156,8 @@ QString messageLine(const Outcome& outcome, const QString& what) {
     case Outcome::Kind::Printed:
         return {};
     case Outcome::Kind::SavedAsPdf:
-        return QStringLiteral("Kein Drucker eingerichtet: ") + what + QStringLiteral(" gespeichert als ") + where;
+        return QStringLiteral("Kein Drucker eingerichtet: ") + what + QStringLiteral(" gespeichert als ") +
+               where;
     case Outcome::Kind::Refused:
         return QStringLiteral("Nicht gedruckt: der Drucker ") + where +
                QStringLiteral(" hat den Auftrag abgelehnt");

@@ -121,8 +121,8 @@ TEST(ExampleBakery, EveryRecipeHasConfirmedAllergens) {
         Rollup rollup(catalogue, file);
         for (int i = 1; i < catalogue.size(); ++i) {
             const Declaration d = rollup.ofRecipe(i);
-            EXPECT_TRUE(d.complete()) << catalogue.at(i).name.toStdString() << ": "
-                                      << viewLines(d).join(u'|').toStdString();
+            EXPECT_TRUE(d.complete())
+                << catalogue.at(i).name.toStdString() << ": " << viewLines(d).join(u'|').toStdString();
         }
     }
     // The nut cake shows its nuts.
@@ -132,7 +132,8 @@ TEST(ExampleBakery, EveryRecipeHasConfirmedAllergens) {
     catalogue.build(examples + s("Konditorei/"));
     Rollup rollup(catalogue, file);
     EXPECT_EQ(viewLines(rollup.ofRecipe(catalogue.findRecipe(s("Linzer Torte")))),
-              QStringList({s("Allergene: Glutenhaltiges Getreide (Weizen), Eier, Milch, Schalenfrüchte (Haselnüsse)"),
-                           s("Kann Spuren enthalten: Erdnüsse, Sojabohnen, Schalenfrüchte (Mandeln, Walnüsse), "
-                             "Sesamsamen")}));
+              QStringList(
+                  {s("Allergene: Glutenhaltiges Getreide (Weizen), Eier, Milch, Schalenfrüchte (Haselnüsse)"),
+                   s("Kann Spuren enthalten: Erdnüsse, Sojabohnen, Schalenfrüchte (Mandeln, Walnüsse), "
+                     "Sesamsamen")}));
 }
