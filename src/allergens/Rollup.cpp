@@ -61,8 +61,11 @@ Rollup::Rollup(const Catalogue& catalogue, const AllergenFile& file) : m_catalog
     m_done.resize(size);
     m_onStack.assign(size, 0);
     m_recipeByKey.reserve(catalogue.size());
-    for (int i = 1; i < catalogue.size(); ++i)
+    m_recipeByName.reserve(catalogue.size());
+    for (int i = 1; i < catalogue.size(); ++i) {
         m_recipeByKey.insert(nameKey(catalogue.at(i).name), i);
+        m_recipeByName.insert(catalogue.at(i).name, i);
+    }
 }
 
 Declaration Rollup::ofRecipe(int index) {
@@ -140,12 +143,14 @@ Declaration Rollup::walk(int index, std::vector<int>& stack, bool& looped) {
 const RecipeFileData* Rollup::baseData(const QString& name) {
     auto it = m_bases.find(name);
     if (it == m_bases.end()) {
-        const int index = m_catalogue.findRecipe(name);
+        const int index = m_recipeByName.value(name, 0);
         std::optional<RecipeFileData> data;
-        if (index > 0) {
-            recipefile::ReadResult read = recipefile::readBaseRecipeFile(m_catalogue.at(index).path);
-            if (read.status == recipefile::ReadResult::Status::Ok)
-                data = std::move(read.data);
+        if (const auto read = m_baseFiles.constFind(index); read != m_baseFiles.cend()) {
+            data = *read;
+        } else if (index > 0) {
+            recipefile::ReadResult file = recipefile::readBaseRecipeFile(m_catalogue.at(index).path);
+            if (file.status == recipefile::ReadResult::Status::Ok)
+                data = std::move(file.data);
         }
         it = m_bases.insert(name, std::move(data));
     }
@@ -162,7 +167,11 @@ std::vector<Rollup::Ingredient> Rollup::ingredientsOf(int index, QStringList& pr
     std::vector<Rezeptur> lines = read.data.ingredients();
     // Weights of a derived recipe are differences: only with its base is a 0 known to be one.
     bool merged = true;
-    if (!entry.path.contains(QStringLiteral("/Grund/")) && !read.data.baseRecipe.isEmpty()) {
+    const bool isBase = entry.path.contains(QStringLiteral("/Grund/"));
+    // A base recipe read here serves the recipes derived from it too.
+    if (isBase)
+        m_baseFiles.insert(index, read.data);
+    if (!isBase && !read.data.baseRecipe.isEmpty()) {
         if (const RecipeFileData* base = baseData(read.data.baseRecipe)) {
             recipefile::applyBaseRecipe(lines, *base);
         } else {
@@ -175,9 +184,12 @@ std::vector<Rollup::Ingredient> Rollup::ingredientsOf(int index, QStringList& pr
     for (const Rezeptur& line : lines) {
         if (line.name.trimmed().isEmpty() || line.weightText.isEmpty() || (merged && line.grams == 0))
             continue;
-        QString key = nameKey(line.name);
-        const int recipe = m_recipeByKey.value(key, 0);
-        ingredients.push_back({line.name, std::move(key), recipe});
+        auto named = m_named.constFind(line.name);
+        if (named == m_named.cend()) {
+            const QString key = nameKey(line.name);
+            named = m_named.insert(line.name, {key, m_recipeByKey.value(key, 0)});
+        }
+        ingredients.push_back({line.name, named->key, named->recipe});
     }
     return ingredients;
 }

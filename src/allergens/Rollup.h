@@ -56,7 +56,14 @@ private:
 
     const Catalogue& m_catalogue;
     const AllergenFile& m_file;
-    QHash<QString, int> m_recipeByKey; // nameKey → catalogue index (the last one, as findRecipe)
+    QHash<QString, int> m_recipeByKey;  // nameKey → catalogue index (the last one, as findRecipe)
+    QHash<QString, int> m_recipeByName; // exact name → catalogue index (the last one, as findRecipe)
+    struct Named {
+        QString key;
+        int recipe = 0;
+    };
+    QHash<QString, Named> m_named;          // an ingredient name as written → its key and recipe
+    QHash<int, RecipeFileData> m_baseFiles; // base recipes already read, by catalogue index
     std::vector<std::optional<Declaration>> m_done;
     std::vector<char> m_onStack;
     QHash<QString, std::optional<RecipeFileData>> m_bases;
