@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/NativePaths.h"
+#include "recipes/RecipeFile.h"
 #include "settings/SSaveIni.h"
 
 #include <QFile>
@@ -161,7 +162,7 @@ QString stampOf(const QByteArray& bytes) {
     AllergenFile file;
     file.parse(bytes);
     static const QRegularExpression kDigits(QStringLiteral("^\\d{14}$"));
-    return kDigits.match(file.stamp()).hasMatch() ? file.stamp() : QStringLiteral("MLR_ERROR");
+    return kDigits.match(file.stamp()).hasMatch() ? file.stamp() : recipefile::kNotRecipeError;
 }
 
 } // namespace allergens

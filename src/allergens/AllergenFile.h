@@ -65,8 +65,8 @@ private:
     QString m_keptAside;
 };
 
-// The 14-digit stamp of the file's bytes, as the synchronisation compares it; "MLR_ERROR" when the
-// bytes hold none.
+// The 14-digit stamp of the file's bytes, as the synchronisation compares it; the recipe reader's
+// error word when the bytes hold none.
 QString stampOf(const QByteArray& bytes);
 
 } // namespace allergens
