@@ -427,7 +427,10 @@ void CMehloraDlg::showNotesArea() {
     const QFontMetrics metrics(m_notes->font());
     const qsizetype rows = m_notes->height() / qMax(1, metrics.lineSpacing()) + 2;
     const qsizetype columns = m_notes->width() / qMax(1, metrics.averageCharWidth() / 2) + 2;
-    QString shown = m_notesAreaText.left(rows * columns);
+    const QString text = m_allergenLines.isEmpty()
+                             ? m_notesAreaText
+                             : m_allergenLines.join(u'\r') + QStringLiteral("\r\r") + m_notesAreaText;
+    QString shown = text.left(rows * columns);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(u'\r', u'\n');
     if (m_notes->text() != shown)

@@ -91,6 +91,8 @@ public:
     // The shown recipe's notes with their sums and the mixer batch line: what is printed, without
     // the messages the notes area also shows.
     QString recipeNotes() const;
+    // The allergen lines of the shown recipe, above the notes.
+    const QStringList& allergenLines() const { return m_allergenLines; }
     QLabel* infoLine() const { return m_info; }
     QLabel* totalLabel() const { return m_total; }
     QLabel* statusLine() const { return m_status; }
@@ -256,6 +258,7 @@ private:
     float m_generalTolerance = 0.0f;
     QString m_notesText;
     QString m_notesAreaText;
+    QStringList m_allergenLines;
     QString m_baseRecipe;
     float m_baseTotal = 0.0f;
     QString m_picturePath;

@@ -183,6 +183,10 @@ bool CMehloraDlg::runCommand(const QString& text) {
         chooseColumns(choice);
         return true;
     }
+    case Command::Allergens:
+        if (m_hooks.printAllergenList)
+            m_hooks.printAllergenList(this);
+        return true;
     case Command::Mixer: {
         ingredientcolumns::Choice choice = m_columnChoice;
         choice.mixerKg = mixerKg.value_or(0.0);

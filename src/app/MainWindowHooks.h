@@ -47,4 +47,8 @@ struct MainWindowHooks {
     std::function<void(QWidget* window, const QString& workspace)> backup;
     std::function<void(QWidget* window)> migrateOldFolders; // "/ALTZUNEU"
     std::function<void(QWidget* window)> printRecipe;       // Ctrl+E
+
+    // Allergens: the lines shown above the notes for a catalogue entry, and "/ALLERGENE".
+    std::function<QStringList(QWidget* window, int catalogueIndex)> allergenLines;
+    std::function<void(QWidget* window)> printAllergenList;
 };

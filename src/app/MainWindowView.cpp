@@ -80,6 +80,7 @@ void CMehloraDlg::clearShownRecipe() {
         const QSignalBlocker quiet(m_amount);
         m_amount->clear();
     }
+    m_allergenLines.clear();
     setNotesArea(QString());
     m_picturePath.clear();
     m_picture->clear();
@@ -162,6 +163,9 @@ void CMehloraDlg::showRecipe(const QString& name) {
                                         nativepaths::shown(base.path) + QStringLiteral("\rnicht öffnen"));
         }
     }
+    m_allergenLines =
+        m_hooks.allergenLines ? m_hooks.allergenLines(this, m_catalogue.findShown(name)) : QStringList();
+    showNotesArea();
     restoreRemembered(name);
     Q_EMIT recipeShown(name);
 }

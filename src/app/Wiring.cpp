@@ -1,5 +1,7 @@
 #include "app/Wiring.h"
 
+#include "allergens/AllergenPrint.h"
+#include "allergens/Rollup.h"
 #include "app/CMehloraDlg.h"
 #include "backup/FolderMigration.h"
 #include "backup/SensorBackup.h"
@@ -11,6 +13,7 @@
 #include "editor/RezeptKopie.h"
 #include "notes/NoteFile.h"
 #include "notes/Win_Notizen.h"
+#include "platform/Clock.h"
 #include "platform/FileAssociation.h"
 #include "platform/NativePaths.h"
 #include "platform/Paths.h"
@@ -171,11 +174,37 @@ void wireShiftTools(MainWindowHooks& hooks) {
         QString picture = entry > 0 ? recipefile::picturePath(window->catalogue().at(entry).path) : QString();
         if (nativepaths::kindOf(picture) != nativepaths::Kind::File)
             picture.clear();
-        printer->print(recipeprint::snapshotOf(title, window->ingredientList(), window->weighingList(),
-                                               window->totalLabel()->text(), window->recipeNotes(),
-                                               picture),
-                       window->programFolder(), window->lamp(),
+        recipepage::Snapshot snapshot =
+            recipeprint::snapshotOf(title, window->ingredientList(), window->weighingList(),
+                                    window->totalLabel()->text(), window->recipeNotes(), picture);
+        snapshot.allergenLines = window->allergenLines();
+        printer->print(snapshot, window->programFolder(), window->lamp(),
                        [window](const QString& line) { window->appendMessageLine(line); });
+    };
+}
+
+// Allergens above the notes of every recipe shown, and the counter list of "/ALLERGENE". A damaged
+// "Allergene.ini" says so once in the message area, not at every recipe.
+void wireAllergens(MainWindowHooks& hooks) {
+    auto reportedDamage = std::make_shared<bool>(false);
+    hooks.allergenLines = [reportedDamage](QWidget* widget, int index) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        const QString folder = Catalogue::recipeFolder(window->programFolder(), window->workspace());
+        allergens::AllergenFile::Status status{};
+        const QStringList lines = allergens::recipeLines(window->catalogue(), index, folder, &status);
+        const bool damaged = status == allergens::AllergenFile::Status::Damaged;
+        if (damaged && !*reportedDamage)
+            window->appendMessageLine(
+                allergens::AllergenFile::damagedLine(allergens::AllergenFile::pathIn(folder)));
+        *reportedDamage = damaged;
+        return lines;
+    };
+    hooks.printAllergenList = [](QWidget* widget) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        const allergenprint::Result result =
+            allergenprint::printList(window->programFolder(), window->workspace(), Clock::current().now());
+        for (const QString& line : result.messageLines)
+            window->appendMessageLine(line);
     };
 }
 
@@ -228,6 +257,7 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     wireSensors(hooks);
     wireStick(hooks, synchronise);
     wireShiftTools(hooks);
+    wireAllergens(hooks);
     return hooks;
 }
 

@@ -1,5 +1,6 @@
 #include "backup/SyncRules.h"
 
+#include "allergens/AllergenFile.h"
 #include "platform/Folders.h"
 #include "platform/LineReader.h"
 #include "platform/NativePaths.h"
@@ -14,14 +15,22 @@ namespace syncrules {
 
 bool isRecipe(const QString& fileName) { return fileName.endsWith(QLatin1String(".mlr")); }
 bool isPicture(const QString& fileName) { return fileName.endsWith(QLatin1String(".jpg")); }
+bool isAllergenFile(const QString& fileName) { return fileName == allergens::kFileName; }
 
 bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
                 const QString& fileName, backup& record) {
     const bool recipe = isRecipe(fileName);
-    if (!recipe && !isPicture(fileName))
+    const bool allergenFile = isAllergenFile(fileName);
+    if (!recipe && !allergenFile && !isPicture(fileName))
         return false;
     record = backup{fileName, QString(), folder, QString(), 0, place};
-    if (recipe) {
+    if (allergenFile) {
+        QFile file;
+        record.stamp =
+            nativepaths::openForReading(file, QString(folder + fileName), nativepaths::Links::Refuse)
+                ? allergens::stampOf(file.readAll())
+                : recipefile::kFileOpenError;
+    } else if (recipe) {
         // The stamp is in the first two lines.
         char head[recipefile::kSaveStampBytes];
         const qsizetype got = entry.readHead(head, sizeof head, 2);

@@ -22,10 +22,11 @@ inline const QString kRecipeRoot = QStringLiteral("KW-Rezepte");
 
 bool isRecipe(const QString& fileName);  // ends exactly in ".mlr"
 bool isPicture(const QString& fileName); // ends exactly in ".jpg"
+bool isAllergenFile(const QString& fileName); // "Allergene.ini": newer wins by its stamp, as recipes
 
 // The record of the plain file `entry` named `fileName` that the walk found in `folder`, at `place`,
-// or nothing when it is neither recipe nor picture. Recipes carry their save stamp, pictures their
-// last-write time.
+// or nothing when it is neither recipe, picture nor allergen file. Recipes carry their save stamp, pictures
+// their last-write time.
 bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
                 const QString& fileName, backup& record);
 

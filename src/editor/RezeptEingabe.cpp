@@ -1,5 +1,6 @@
 #include "editor/RezeptEingabe.h"
 
+#include "allergens/AllergenEingabe.h"
 #include "controls/SButton.h"
 #include "controls/ScreenPlacement.h"
 #include "editor/BaseRecipes.h"
@@ -124,6 +125,7 @@ void RezeptEingabe::buildControls() {
     m_leave = makeButton(QStringLiteral("Verlassen"), "leave", kLeave);
     m_shareButton = makeButton(QStringLiteral("Teilen"), "share", kShare);
     m_shareButton->setFaceColour(shareColour());
+    m_allergens = makeButton(QStringLiteral("Allergene"), "allergens", kAllergens);
 
     auto* grid = new QGridLayout(this);
     auto* left = new QVBoxLayout;
@@ -147,7 +149,7 @@ void RezeptEingabe::buildControls() {
     grid->addWidget(label(QStringLiteral("Notizen\rEinwaagenZeile#Multiplikator"), this), 0, 3);
     grid->addWidget(m_notesBox, 1, 3);
     auto* buttons = new QHBoxLayout;
-    for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_shareButton, m_leave})
+    for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_shareButton, m_allergens, m_leave})
         buttons->addWidget(b);
     // Under all four columns, so that a large font still leaves the dialog narrower than the screen.
     grid->addLayout(buttons, 2, 0, 1, 4);
@@ -177,6 +179,8 @@ void RezeptEingabe::buildControls() {
     connect(m_delete, &QPushButton::clicked, this, &RezeptEingabe::archiveRecipe);
     connect(m_leave, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_shareButton, &QPushButton::clicked, this, &RezeptEingabe::share);
+    connect(m_allergens, &QPushButton::clicked, this,
+            [this] { AllergenEingabe::open(this, m_lists.recipeFolder()); });
     for (QObject* watched : std::initializer_list<QObject*>{m_nameBox, m_nameBox->lineEdit(), m_tolerance,
                                                             m_notesBox, m_ingredientBox})
         watched->installEventFilter(this);
@@ -184,7 +188,7 @@ void RezeptEingabe::buildControls() {
 }
 
 SButton* RezeptEingabe::button(ControlId id) const {
-    for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_leave, m_shareButton})
+    for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_leave, m_shareButton, m_allergens})
         if (b->controlId() == id)
             return b;
     return nullptr;

@@ -35,6 +35,7 @@ public:
         kDelete = 1021,
         kLeave = 1022,
         kShare = 1044,
+        kAllergens = 1045,
     };
     // Opens the sharing dialog for the editor and the recipe's picture (empty when unsaved).
     using ShareOpener = std::function<int(RezeptEingabe& editor, const QString& picturePath)>;
@@ -136,4 +137,5 @@ private:
     SButton* m_delete;
     SButton* m_leave;
     SButton* m_shareButton;
+    SButton* m_allergens;
 };

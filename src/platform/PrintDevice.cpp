@@ -88,6 +88,12 @@ printpage::Paper PrintDevice::paper() const {
     return paper;
 }
 
+void PrintDevice::turnLandscape() {
+    const QRectF page = m_printer->pageLayout().fullRectPoints();
+    if (page.width() < page.height())
+        m_printer->setPageOrientation(QPageLayout::Landscape);
+}
+
 bool PrintDevice::begin(const QString& documentName) {
     m_printer->setDocName(documentName);
     m_painter = std::make_unique<QPainter>();

@@ -33,6 +33,8 @@ public:
     // False when the printer cannot be used at all.
     bool isValid() const;
     printpage::Paper paper() const;
+    // Turns a portrait page on its side before the job starts; a landscape page stays.
+    void turnLandscape();
 
     // Starts the job under a document name with its first page; false when it is refused.
     bool begin(const QString& documentName);

@@ -8,7 +8,7 @@
 #include <utility>
 
 Command parseCommand(const QString& text) {
-    static const std::array<std::pair<QString, Command>, 11> kCommands = {{
+    static const std::array<std::pair<QString, Command>, 12> kCommands = {{
         {QStringLiteral("/ALTZUNEU"), Command::AltZuNeu},
         {QStringLiteral("/NOTIZ"), Command::Notes},
         {QStringLiteral("/NOTIZEN"), Command::Notes},
@@ -20,6 +20,7 @@ Command parseCommand(const QString& text) {
         {QStringLiteral("/EXIT"), Command::Exit},
         {QStringLiteral("/AUS"), Command::PowerOff},
         {QStringLiteral("/PROZENT"), Command::Percent},
+        {QStringLiteral("/ALLERGENE"), Command::Allergens},
     }};
     if (!text.startsWith(u'/'))
         return Command::None;

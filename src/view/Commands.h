@@ -15,7 +15,8 @@ enum class Command {
     Exit,
     PowerOff,
     Percent,
-    Mixer
+    Mixer,
+    Allergens
 };
 
 // The whole text, ASCII letters upper-cased, must equal a command; blanks are not removed.

@@ -4,14 +4,16 @@
 
 namespace recipepage {
 
-QStringList narrowPieces(const QString& line) {
+QStringList narrowPieces(const QString& line) { return pieces(line, kNarrowColumns); }
+
+QStringList pieces(const QString& line, int columns) {
     QStringList pieces;
     QString rest = line;
-    while (rest.size() > kNarrowColumns) {
+    while (rest.size() > columns) {
         // A blank at the very start would cut off nothing and never end the loop.
-        qsizetype cut = rest.left(kNarrowColumns).lastIndexOf(u' ');
+        qsizetype cut = rest.left(columns).lastIndexOf(u' ');
         if (cut < 1)
-            cut = kNarrowColumns;
+            cut = columns;
         pieces.append(rest.left(cut));
         rest = rest.mid(cut);
     }
@@ -73,6 +75,15 @@ printpage::Items layout(const Snapshot& snapshot, const printpage::Paper& paper,
     items.append(printpage::text(
         left + 10, y, QStringLiteral("        Gesamt :   ") + snapshot.total + QStringLiteral(" kg"), body));
     y += 5 * mm;
+    // Beside a picture the lines stay in the left half; without one they take the page's width.
+    const int allergenColumns = !wide                   ? kNarrowColumns
+                                : pictureSize.isEmpty() ? 2 * kWideAllergenColumns
+                                                        : kWideAllergenColumns;
+    for (const QString& line : snapshot.allergenLines)
+        for (const QString& part : pieces(line, allergenColumns)) {
+            items.append(printpage::text(left + 10, y, part, body));
+            y += 5 * mm;
+        }
     items.append(printpage::text(left + 10, y, QString(32, u'_'), body));
     y += 6 * mm;
     for (const Snapshot::Weighing& weighing : snapshot.weighings) {

@@ -30,6 +30,7 @@ struct Snapshot {
     std::optional<Ingredient> doughYield;
     QString total;
     QList<Weighing> weighings;
+    QStringList allergenLines; // "Allergene: …" and what belongs to it, printed below the total
     QString notes;       // the notes area as shown, with the calculator's results
     QString picturePath; // the recipe's own picture, empty when it has none
 };
@@ -47,10 +48,14 @@ inline constexpr int kExtraStepMm = 22;
 
 // Characters of a note line on a receipt roll.
 inline constexpr int kNarrowColumns = 39;
+// Characters of an allergen line on wide paper: it stays left of the picture.
+inline constexpr int kWideAllergenColumns = 42;
 
 // A note line in pieces of at most kNarrowColumns characters, cut before the last blank among
 // them; the blank starts the next piece. Without a usable blank the piece is cut at the limit.
 QStringList narrowPieces(const QString& line);
+// The same for any number of characters.
+QStringList pieces(const QString& line, int columns);
 
 // `pictureSize` is the size of the loaded picture, empty when there is none.
 printpage::Items layout(const Snapshot& snapshot, const printpage::Paper& paper, const QSize& pictureSize);

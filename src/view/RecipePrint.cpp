@@ -128,27 +128,36 @@ QString pdfFileName(const QString& title, const QDateTime& time) {
 }
 
 Outcome printPage(const recipepage::Snapshot& snapshot, const QString& programFolder, const QDateTime& time) {
+    return printOrSave(snapshot.title, programFolder, time, kA4Mm, false,
+                       [&snapshot](PrintDevice& device) { return drawPage(device, snapshot); });
+}
+
+Outcome printOrSave(const QString& title, const QString& programFolder, const QDateTime& time,
+                    const QSizeF& pdfPaperMm, bool landscape, const Drawer& draw) {
     if (std::unique_ptr<PrintDevice> printer = PrintDevice::defaultPrinter()) {
+        if (landscape)
+            printer->turnLandscape();
         const QString name = printer->name();
-        return {drawPage(*printer, snapshot) ? Outcome::Kind::Printed : Outcome::Kind::Refused, name};
+        return {draw(*printer) ? Outcome::Kind::Printed : Outcome::Kind::Refused, name};
     }
     const QString folder = programFolder + kPdfFolderName + u'/';
     QDir().mkpath(folder);
-    const QString path = freePdfPath(folder, snapshot.title, time);
-    const std::unique_ptr<PrintDevice> pdf = PrintDevice::pdfFile(path, kA4Mm, kPdfDpi);
-    if (drawPage(*pdf, snapshot))
+    const QString path = freePdfPath(folder, title, time);
+    const std::unique_ptr<PrintDevice> pdf = PrintDevice::pdfFile(path, pdfPaperMm, kPdfDpi);
+    if (draw(*pdf))
         return {Outcome::Kind::SavedAsPdf, path};
     QFile::remove(path);
     return {Outcome::Kind::NotSaved, path};
 }
 
-QString messageLine(const Outcome& outcome) {
+QString messageLine(const Outcome& outcome, const QString& what) {
     const QString where = nativepaths::shown(outcome.where);
     switch (outcome.kind) {
     case Outcome::Kind::Printed:
         return {};
     case Outcome::Kind::SavedAsPdf:
-        return QStringLiteral("Kein Drucker eingerichtet: Rezept gespeichert als ") + where;
+        return QStringLiteral("Kein Drucker eingerichtet: ") + what + QStringLiteral(" gespeichert als ") +
+               where;
     case Outcome::Kind::Refused:
         return QStringLiteral("Nicht gedruckt: der Drucker ") + where +
                QStringLiteral(" hat den Auftrag abgelehnt");

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <functional>
 
+class PrintDevice;
 class QTableWidget;
 class SStatusPic;
 
@@ -34,8 +35,15 @@ QString pdfFileName(const QString& title, const QDateTime& time);
 // "Ausdrucke" of the program folder. Touches no widget, so it runs on a worker thread.
 Outcome printPage(const recipepage::Snapshot& snapshot, const QString& programFolder, const QDateTime& time);
 
-// The line for the message area; empty when the page went to the printer.
-QString messageLine(const Outcome& outcome);
+// Draws a document with `draw` on the default printer or, when there is none, into a PDF of paper
+// `pdfPaperMm` named after `title` in the folder "Ausdrucke"; `landscape` turns a printer's page.
+using Drawer = std::function<bool(PrintDevice& device)>;
+Outcome printOrSave(const QString& title, const QString& programFolder, const QDateTime& time,
+                    const QSizeF& pdfPaperMm, bool landscape, const Drawer& draw);
+
+// The line for the message area; empty when the page went to the printer. `what` names the
+// document saved as PDF.
+QString messageLine(const Outcome& outcome, const QString& what = QStringLiteral("Rezept"));
 
 } // namespace recipeprint
 

@@ -94,6 +94,10 @@ TEST_F(RecipePrint, CtrlEPrintsTheScaledRecipeAsShownOnA4) {
         s("Wasser 3.510 kg"),
         s("Salz 0.090 kg"),
         s("Gesamt : 9.000 kg"),
+        // The allergen lines, kept left of the picture.
+        s("Allergene: Glutenhaltiges Getreide"),
+        s("(Roggen)"),
+        s("nicht bestätigt: Roggenmehl, Wasser, Salz"),
         QString(32, u'_'),
         s("Laib 750 x 12"),
         s("Kastenbrot 1000"),

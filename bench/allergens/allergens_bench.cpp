@@ -1,0 +1,124 @@
+// The allergens of every recipe of a 10,000-recipe workspace against reading those recipes, and the
+// counter list of 500 recipes against printing 500 recipe pages, both into PDF files.
+#include "BenchSupport.h"
+
+#include "allergens/AllergenFile.h"
+#include "allergens/AllergenPrint.h"
+#include "allergens/Rollup.h"
+#include "platform/PrintDevice.h"
+#include "recipes/Catalogue.h"
+#include "recipes/RecipeFile.h"
+#include "view/RecipePage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+const QDateTime kSaved(QDate(2026, 1, 1), QTime(4, 0));
+
+// One base recipe in ten, the others derived from one of them; a base dough stands in some recipes
+// as an ingredient of its own.
+void makeWorkspace(const QString& folder, int count) {
+    QDir().mkpath(folder + QStringLiteral("Grund"));
+    recipefile::RecipeTexts base;
+    base.savedBy = QStringLiteral("Bäcker");
+    base.weighingText = QStringLiteral("Brötchen#60#2\nKaiserbrötchen#65\nSchnittbrötchen#62#3");
+    base.ingredientText =
+        QStringLiteral("Weizenmehl Type 550#1000\nWasser#580\nHefe#40\nSalz#20\nBackmalz#15\n"
+                       "Butter#30\n\nZum Bestreuen\nMohn#50\nSesam#50");
+    base.toleranceText = QStringLiteral("1.5");
+    base.notesText = QStringLiteral("Teigtemperatur 24 °C\nMohn: 1#4 kg\nBacken 18 Minuten bei 230 °C");
+    recipefile::RecipeTexts derived = base;
+    derived.ingredientText =
+        QStringLiteral("Weizenmehl Type 550#0\nWasser#-80\nHefe#0\nSalz#0\nBackmalz#0\n"
+                       "Butter#20\n\nZum Bestreuen\nMohn#-50\nSesam#0\nHaselnusskerne#100\n"
+                       "Vorteig %1#200");
+    const int bases = count / 10;
+    for (int i = 0; i < count; ++i) {
+        if (i < bases) {
+            recipefile::writeRecipeFile(folder + QStringLiteral("Grund/Teig %1.mlr").arg(i), base, kSaved);
+            continue;
+        }
+        derived.baseRecipe = QStringLiteral("Teig %1").arg(i % bases);
+        recipefile::RecipeTexts texts = derived;
+        texts.ingredientText = derived.ingredientText.arg((i + 1) % bases);
+        recipefile::writeRecipeFile(folder + QStringLiteral("Rezept %1 Brötchen.mlr").arg(i), texts, kSaved);
+    }
+    // The doughs used as ingredients: three levels deep with the base doughs.
+    for (int i = 0; i < bases; ++i) {
+        recipefile::RecipeTexts vorteig = base;
+        vorteig.ingredientText = QStringLiteral("Teig %1#500\nRoggenmehl Type 1150#200").arg(i);
+        recipefile::writeRecipeFile(folder + QStringLiteral("Grund/Vorteig %1.mlr").arg(i), vorteig, kSaved);
+    }
+    allergens::AllergenFile file;
+    for (const char* name : {"Weizenmehl Type 550", "Wasser", "Hefe", "Salz", "Butter", "Mohn"})
+        file.set({QString::fromUtf8(name), allergens::Set(), allergens::Set(), true});
+    file.save(allergens::AllergenFile::pathIn(folder), kSaved);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString program = tmp.path() + u'/';
+
+    {
+        const QString folder = program + QStringLiteral("KW-Rezepte/Gross/");
+        makeWorkspace(folder, 10000);
+        Catalogue catalogue;
+        catalogue.build(folder);
+        const double reading = medianMs(5, [&] {
+            for (int i = 1; i < catalogue.size(); ++i) {
+                const auto read = recipefile::readRecipeFile(catalogue.at(i).path);
+                keep(read.data.ingredients());
+            }
+        });
+        const double rollup = medianMs(5, [&] {
+            allergens::AllergenFile file;
+            file.load(allergens::AllergenFile::pathIn(folder));
+            allergens::Rollup rollup(catalogue, file);
+            for (int i = 1; i < catalogue.size(); ++i)
+                keep(rollup.ofRecipe(i));
+        });
+        printRatio("allergens of 11,000 recipes vs reading them", rollup, reading, 1.5);
+    }
+
+    {
+        const QString folder = program + QStringLiteral("KW-Rezepte/Laden/");
+        makeWorkspace(folder, 550); // 500 recipes outside "Grund"
+        PrintDevice::routeDefaultPrinter([] { return std::unique_ptr<PrintDevice>(); });
+        Catalogue catalogue;
+        catalogue.build(folder);
+        const QString pagesPdf = program + QStringLiteral("seiten.pdf");
+        const double pages = medianMs(3, [&] {
+            const std::unique_ptr<PrintDevice> pdf = PrintDevice::pdfFile(pagesPdf, QSizeF(210, 297), 600);
+            pdf->begin(QStringLiteral("Rezepte"));
+            bool first = true;
+            for (int i = 1; i < catalogue.size(); ++i) {
+                if (catalogue.at(i).path.contains(QStringLiteral("/Grund/")))
+                    continue;
+                const auto read = recipefile::readRecipeFile(catalogue.at(i).path);
+                recipepage::Snapshot snapshot;
+                snapshot.title = catalogue.at(i).name;
+                for (const Rezeptur& line : read.data.ingredients())
+                    snapshot.ingredients.append({line.name, line.weightText, {}});
+                snapshot.notes = read.data.notesLines.join(u'\r');
+                if (!first)
+                    pdf->newPage();
+                first = false;
+                for (const printpage::Item& item : recipepage::layout(snapshot, pdf->paper(), QSize()))
+                    if (item.kind == printpage::Item::Kind::Text)
+                        pdf->draw(item);
+            }
+            pdf->end();
+        });
+        const double list = medianMs(3, [&] {
+            keep(allergenprint::printList(program, QStringLiteral("Laden"), QDateTime::currentDateTime()));
+        });
+        printReport("counter list of 500 vs 500 recipe pages", list, pages);
+    }
+    return 0;
+}

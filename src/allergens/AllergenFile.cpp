@@ -1,0 +1,168 @@
+#include "allergens/AllergenFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/NativePaths.h"
+#include "recipes/RecipeFile.h"
+#include "settings/SSaveIni.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace allergens {
+
+namespace {
+const QString kOpener = QStringLiteral(":=\"");
+const QString kCloser = QStringLiteral("\";");
+const QString kStampFormat = QStringLiteral("yyyyMMddHHmmss");
+
+// The store reads leniently and drops what it cannot use; a file of ours must hold nothing that
+// the store would drop, or it was cut or damaged.
+bool wellFormed(const QString& text) {
+    QString pending;
+    for (QString line : text.split(u'\n')) {
+        if (line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        const QString trimmed = line.trimmed();
+        if (pending.isEmpty() && trimmed.isEmpty())
+            continue;
+        if (pending.isEmpty() && trimmed.startsWith(u'[') && trimmed.endsWith(u']'))
+            continue;
+        pending += u'\n' + line;
+        if (line.size() >= 2 && line.contains(kCloser)) {
+            const QString taken = pending.trimmed();
+            pending.clear();
+            if (taken.startsWith(u'/'))
+                continue;
+            const qsizetype opener = taken.indexOf(kOpener);
+            if (opener < 0 || taken.left(opener).contains(u'\n'))
+                return false;
+        }
+    }
+    return pending.trimmed().isEmpty();
+}
+} // namespace
+
+AllergenFile::Status AllergenFile::load(const QString& path) {
+    *this = AllergenFile();
+    QFile file;
+    if (!nativepaths::openForReading(file, path)) {
+        m_status =
+            nativepaths::kindOf(path) == nativepaths::Kind::Missing ? Status::Missing : Status::Damaged;
+        return m_status;
+    }
+    return parse(file.readAll());
+}
+
+AllergenFile::Status AllergenFile::parse(const QByteArray& bytes) {
+    *this = AllergenFile();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    bool damaged = decoder.hasError() || !wellFormed(text);
+
+    // Used in memory only; a bare name makes the store touch no folder.
+    SSaveIni store{kFileName};
+    store.loadFromBytes(bytes);
+    for (const auto& [section, keys] : store.sections()) {
+        if (section.isEmpty()) {
+            for (const auto& [key, value] : keys)
+                if (key == kStampKey)
+                    m_stamp = value;
+                else
+                    damaged = true;
+            continue;
+        }
+        Entry entry;
+        entry.name = section;
+        // An entry cut short could claim a confirmed raw material free of allergens.
+        bool readable = keys.size() == 3;
+        for (const auto& [key, value] : keys) {
+            if (key == kContainsKey || key == kTracesKey) {
+                const std::optional<Set> set = Set::fromText(value);
+                readable = readable && set.has_value();
+                (key == kContainsKey ? entry.contains : entry.traces) = set.value_or(Set());
+            } else if (key == kConfirmedKey && (value == kYes || value == kNo)) {
+                entry.confirmed = value == kYes;
+            } else {
+                readable = false;
+            }
+        }
+        // An entry that cannot be read fully is left out: it counts as no entry, never as less.
+        if (!readable) {
+            damaged = true;
+            continue;
+        }
+        set(entry);
+    }
+    m_loadedCount = int(m_entries.size());
+    m_status = damaged ? Status::Damaged : Status::Ok;
+    return m_status;
+}
+
+QString AllergenFile::damagedLine(const QString& path) {
+    return QStringLiteral("Allergene: ") + nativepaths::shown(path) +
+           QStringLiteral(" ist beschädigt; lesbare Angaben gelten, die Datei bleibt unverändert");
+}
+
+QByteArray AllergenFile::bytes(const QDateTime& savedAt) const {
+    SSaveIni store{kFileName};
+    store.setValue(QString(), kStampKey, savedAt.toString(kStampFormat), false);
+    for (const Entry& entry : m_entries) {
+        store.setValue(entry.name, kContainsKey, entry.contains.text(), false);
+        store.setValue(entry.name, kTracesKey, entry.traces.text(), false);
+        store.setValue(entry.name, kConfirmedKey, entry.confirmed ? kYes : kNo, false);
+    }
+    return store.toBytes();
+}
+
+bool AllergenFile::save(const QString& path, const QDateTime& savedAt) {
+    m_keptAside.clear();
+    if (m_status == Status::Damaged && nativepaths::kindOf(path) != nativepaths::Kind::Missing) {
+        // What could not be read would be lost: the damaged bytes are kept aside first.
+        QFile old;
+        if (!nativepaths::openForReading(old, path))
+            return false;
+        const QString aside = path.chopped(4) + savedAt.toString(QStringLiteral(" yyyy-MM-dd HH-mm-ss")) +
+                              QStringLiteral(".beschädigt");
+        if (!atomicfile::write(aside, old.readAll()))
+            return false;
+        m_keptAside = aside;
+    }
+    if (!atomicfile::write(path, bytes(savedAt)))
+        return false;
+    m_stamp = savedAt.toString(kStampFormat);
+    m_status = Status::Ok;
+    m_loadedCount = int(m_entries.size());
+    return true;
+}
+
+const Entry* AllergenFile::find(const QString& rawMaterial) const {
+    const auto it = m_index.constFind(nameKey(rawMaterial));
+    return it == m_index.cend() ? nullptr : &m_entries[*it];
+}
+
+void AllergenFile::set(const Entry& entry) {
+    const QString key = nameKey(entry.name);
+    if (key.isEmpty())
+        return;
+    const auto it = m_index.constFind(key);
+    if (it != m_index.cend()) {
+        Entry& kept = m_entries[*it];
+        const QString name = kept.name;
+        kept = entry;
+        kept.name = name;
+        return;
+    }
+    m_index.insert(key, m_entries.size());
+    m_entries.push_back(entry);
+    m_entries.back().name = entry.name.trimmed();
+}
+
+QString stampOf(const QByteArray& bytes) {
+    AllergenFile file;
+    file.parse(bytes);
+    static const QRegularExpression kDigits(QStringLiteral("^\\d{14}$"));
+    return kDigits.match(file.stamp()).hasMatch() ? file.stamp() : recipefile::kNotRecipeError;
+}
+
+} // namespace allergens

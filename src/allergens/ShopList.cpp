@@ -1,0 +1,186 @@
+#include "allergens/ShopList.h"
+
+#include "recipes/Catalogue.h"
+
+namespace allergens::shoplist {
+
+namespace {
+// Pieces of at most `columns` characters, cut before the last blank among them.
+QStringList wrap(const QString& text, int columns) {
+    QStringList pieces;
+    QString rest = text.trimmed();
+    while (rest.size() > columns) {
+        qsizetype cut = rest.left(columns + 1).lastIndexOf(u' ');
+        if (cut < 1)
+            cut = columns;
+        pieces.append(rest.left(cut).trimmed());
+        rest = rest.mid(cut).trimmed();
+    }
+    if (!rest.isEmpty() || pieces.isEmpty())
+        pieces.append(rest);
+    return pieces;
+}
+
+// Characters of Arial at `heightPx` that fit `widthPx`, on the safe side.
+int columnsFor(int widthPx, int heightPx, double charWidth = 0.56) {
+    return qMax(4, int(widthPx / (charWidth * qMax(1, heightPx))));
+}
+} // namespace
+
+std::vector<Row> rows(const Catalogue& catalogue, Rollup& rollup) {
+    QHash<QString, int> byName;
+    QStringList names;
+    for (int i = 1; i < catalogue.size(); ++i) {
+        if (catalogue.at(i).path.contains(QStringLiteral("/Grund/")))
+            continue;
+        byName.insert(catalogue.at(i).name, i);
+        names.append(catalogue.at(i).name);
+    }
+    std::vector<Row> result;
+    for (const QString& name : sortedForChooser(names))
+        result.push_back({name, rollup.ofRecipe(byName.value(name))});
+    return result;
+}
+
+QString title(const QString& workspace, const QDate& date) {
+    return QStringLiteral("Allergenliste ") + workspace + u' ' + date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString cell(const Declaration& d, Allergen allergen) {
+    if (d.contains.has(allergen))
+        return QStringLiteral("X");
+    if (d.shownTraces().has(allergen))
+        return QStringLiteral("(X)");
+    return {};
+}
+
+QString mark(const Declaration& d) {
+    if (!d.problems.isEmpty())
+        return QStringLiteral("!");
+    if (!d.unknown.isEmpty() || !d.unconfirmed.isEmpty())
+        return QStringLiteral("*");
+    return {};
+}
+
+QString kinds(const Declaration& d) {
+    QStringList cereals;
+    QStringList nuts;
+    for (int k = 0; k < kCerealCount; ++k)
+        if (d.contains.hasCereal(k))
+            cereals.append(cerealNames()[std::size_t(k)]);
+    for (int k = 0; k < kNutCount; ++k)
+        if (d.contains.hasNut(k))
+            nuts.append(nutNames()[std::size_t(k)]);
+    QStringList parts;
+    if (!cereals.isEmpty())
+        parts.append(cereals.join(QStringLiteral(", ")));
+    if (!nuts.isEmpty())
+        parts.append(nuts.join(QStringLiteral(", ")));
+    return parts.join(QStringLiteral("; "));
+}
+
+QStringList legend() {
+    QStringList shortForms;
+    for (int a = 0; a < kAllergenCount; ++a)
+        if (shortNames()[std::size_t(a)] != names()[std::size_t(a)])
+            shortForms.append(shortNames()[std::size_t(a)] + QStringLiteral(" = ") + names()[std::size_t(a)]);
+    return {QStringLiteral(
+                "X = enthalten, (X) = kann Spuren enthalten, * = Zutaten ohne Angabe oder nicht "
+                "bestätigt, ! = Rezept nicht vollständig gelesen (Grundrezept fehlt oder Rezepte im Kreis)"),
+            shortForms.join(QStringLiteral(", "))};
+}
+
+QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title,
+                              const printpage::Paper& paper) {
+    const int mm = paper.pixelsPerMm();
+    const printpage::Font titleFont{6 * mm, 600};
+    const printpage::Font headFont{3 * mm, 600};
+    const printpage::Font captionFont{qMax(1, 22 * mm / 10), 600};
+    const printpage::Font bodyFont{qMax(1, 35 * mm / 10), 400};
+    const printpage::Font legendFont{qMax(1, 25 * mm / 10), 400};
+    const int lineHeight = 5 * mm;
+    const int legendLine = 4 * mm;
+
+    const int left = 8 * mm;
+    const int right = paper.widthPx - 8 * mm;
+    const int top = 8 * mm;
+    // Columns: mark, recipe, 14 allergens, kinds; the allergen columns narrow on small paper.
+    const int markWidth = 5 * mm;
+    const int columnWidth = paper.widthMm >= 250 ? 13 * mm : 10 * mm;
+    const int kindsWidth = qMax(20 * mm, (right - left) / 6);
+    const int nameX = left + markWidth;
+    const int firstColumn = qMax(nameX + 25 * mm, right - kindsWidth - kAllergenCount * columnWidth);
+    const int kindsX = firstColumn + kAllergenCount * columnWidth + 2 * mm;
+    const int nameColumns = columnsFor(firstColumn - nameX - 2 * mm, bodyFont.heightPx);
+    // Kinds are lower-case words, narrower than names in capitals.
+    const int kindsColumns = columnsFor(right - kindsX, bodyFont.heightPx, 0.5);
+
+    QStringList legendLines;
+    for (const QString& line : legend())
+        legendLines.append(wrap(line, columnsFor(right - left, legendFont.heightPx)));
+    const int bottom = paper.heightPx - 8 * mm - int(legendLines.size()) * legendLine - 2 * mm;
+
+    // The header of every page; the page number is filled in once the count is known.
+    const auto header = [&](printpage::Items& items) {
+        int y = top;
+        items.append(printpage::text(left, y, title, titleFont));
+        y += 9 * mm;
+        items.append(printpage::text(nameX, y, QStringLiteral("Rezept"), headFont));
+        for (int a = 0; a < kAllergenCount; ++a)
+            items.append(
+                printpage::text(firstColumn + a * columnWidth, y, shortNames()[std::size_t(a)], headFont));
+        items.append(printpage::text(kindsX, y, QStringLiteral("Getreide; Schalenfrüchte"), headFont));
+        y += 4 * mm;
+        items.append(printpage::text(left, y, QString(int((right - left) / (0.6 * headFont.heightPx)), u'_'),
+                                     headFont));
+        return y + 5 * mm;
+    };
+
+    QList<printpage::Items> result;
+    printpage::Items page;
+    int y = header(page);
+    if (rows.empty())
+        page.append(
+            printpage::text(nameX, y, QStringLiteral("Keine Rezepte in diesem Arbeitsbereich"), bodyFont));
+    for (const Row& row : rows) {
+        const QStringList nameLines = wrap(row.recipe, nameColumns);
+        const QString kindText = kinds(row.declaration);
+        const QStringList kindLines = kindText.isEmpty() ? QStringList() : wrap(kindText, kindsColumns);
+        const int height = int(qMax(nameLines.size(), kindLines.size())) * lineHeight + mm;
+        if (y + height > bottom && y > top + 20 * mm) {
+            result.append(page);
+            page.clear();
+            y = header(page);
+        }
+        const QString rowMark = mark(row.declaration);
+        if (!rowMark.isEmpty())
+            page.append(printpage::text(left + mm, y, rowMark, bodyFont));
+        for (qsizetype i = 0; i < nameLines.size(); ++i)
+            page.append(printpage::text(nameX, y + int(i) * lineHeight, nameLines[i], bodyFont));
+        for (int a = 0; a < kAllergenCount; ++a) {
+            const QString text = cell(row.declaration, Allergen(a));
+            if (!text.isEmpty())
+                page.append(printpage::text(firstColumn + a * columnWidth + (text.size() == 1 ? 3 : 1) * mm,
+                                            y, text, bodyFont));
+        }
+        for (qsizetype i = 0; i < kindLines.size(); ++i)
+            page.append(printpage::text(kindsX, y + int(i) * lineHeight, kindLines[i], bodyFont));
+        y += height;
+    }
+    result.append(page);
+
+    const int count = int(result.size());
+    for (int n = 0; n < count; ++n) {
+        printpage::Items& items = result[n];
+        items.append(printpage::text(right - 30 * mm, top + 2 * mm,
+                                     QStringLiteral("Seite %1 von %2").arg(n + 1).arg(count), headFont));
+        int ly = bottom + 2 * mm;
+        for (const QString& line : legendLines) {
+            items.append(printpage::text(left, ly, line, legendFont));
+            ly += legendLine;
+        }
+    }
+    return result;
+}
+
+} // namespace allergens::shoplist

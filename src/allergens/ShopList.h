@@ -1,0 +1,43 @@
+#pragma once
+#include "allergens/Rollup.h"
+#include "platform/PrintPage.h"
+
+#include <QDate>
+#include <QList>
+#include <vector>
+
+class Catalogue;
+
+// The counter list ("Allergenliste"): one row per recipe of the workspace outside "Grund", one
+// column per allergen, on landscape pages with the header on each page and a legend.
+namespace allergens::shoplist {
+
+struct Row {
+    QString recipe;
+    Declaration declaration;
+};
+
+// The recipes outside the base-recipe folder, in the chooser's alphabetical order.
+std::vector<Row> rows(const Catalogue& catalogue, Rollup& rollup);
+
+// "Allergenliste Backstube 13.12.2026"
+QString title(const QString& workspace, const QDate& date);
+
+// The cell of one allergen: "X" contained, "(X)" traces only, empty otherwise.
+QString cell(const Declaration& declaration, Allergen allergen);
+// The row mark: "!" for a recipe that could not be read whole, "*" for raw materials without
+// entry or not confirmed, empty when everything is confirmed.
+QString mark(const Declaration& declaration);
+// The cereals and nuts by kind: "Weizen, Roggen; Haselnüsse".
+QString kinds(const Declaration& declaration);
+QStringList legend();
+
+// The pages, each a list of text items in the paper's device pixels.
+QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title,
+                              const printpage::Paper& paper);
+
+// A landscape A4 sheet: what the PDF of a user without a printer gets.
+inline constexpr double kLandscapeWidthMm = 297.0;
+inline constexpr double kLandscapeHeightMm = 210.0;
+
+} // namespace allergens::shoplist
