@@ -28,23 +28,17 @@ using utf8::decodeOne;
 
 } // namespace
 
-QString fromBytes(QByteArrayView bytes, bool* keptBytes) {
+void fromBytes(QByteArrayView bytes, QString& text, bool* keptBytes) {
     if (keptBytes)
         *keptBytes = false;
     const auto* data = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype size = bytes.size();
-    qsizetype ascii = 0;
-    while (ascii < size && data[ascii] < 0x80)
-        ++ascii;
-    if (ascii == size)
-        return QString::fromLatin1(bytes);
-    // One pass into a string of the largest length it can take: a catalogue decodes thousands.
-    QString text(size, Qt::Uninitialized);
+    // One pass into a string of the largest length it can take, reusing the one given where it
+    // can: a catalogue decodes thousands.
+    text.resize(size);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype at = 0; at < ascii; ++at)
-        out[at] = data[at];
-    qsizetype written = ascii;
-    for (qsizetype at = ascii; at < size;) {
+    qsizetype written = 0;
+    for (qsizetype at = 0; at < size;) {
         if (data[at] < 0x80) {
             out[written++] = data[at++];
             continue;
@@ -66,6 +60,11 @@ QString fromBytes(QByteArrayView bytes, bool* keptBytes) {
         at += length;
     }
     text.truncate(written);
+}
+
+QString fromBytes(QByteArrayView bytes, bool* keptBytes) {
+    QString text;
+    fromBytes(bytes, text, keptBytes);
     return text;
 }
 

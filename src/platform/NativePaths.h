@@ -13,6 +13,8 @@ namespace nativepaths {
 
 // `keptBytes`, when given, tells whether any byte was kept that way.
 QString fromBytes(QByteArrayView bytes, bool* keptBytes = nullptr);
+// The same into `text`, whose memory is used again when it is large enough.
+void fromBytes(QByteArrayView bytes, QString& text, bool* keptBytes = nullptr);
 QByteArray toBytes(QStringView path);
 
 // True when the text holds bytes of a name that is not UTF-8.

@@ -6,6 +6,7 @@
 #include "recipes/RecipeFile.h"
 
 #include <QCollator>
+#include <algorithm>
 #include <QStringBuilder>
 
 QString foldAsciiUpper(const QString& text) {
@@ -23,25 +24,39 @@ QString Catalogue::recipeFolder(const QString& programFolder, const QString& wor
 }
 
 void Catalogue::build(const QString& recipeFolder) {
-    m_entries.clear();
+    // The strings of the last reading are written over where they fit: a workspace read again
+    // (after a save, "/UPDATE", a synchronisation) takes little new memory for thousands of names.
+    std::vector<RezeptNamen> previous;
+    previous.swap(m_entries);
     m_shownNames.clear();
     m_foldedNames.clear();
-    m_entries.reserve(1024);
+    m_entries.reserve(std::max<std::size_t>(1024, previous.size()));
     m_entries.emplace_back();
-    appendFolder(paths::withTrailingSlash(paths::join(recipeFolder, kBaseFolderName)));
-    appendFolder(paths::withTrailingSlash(recipeFolder));
+    std::size_t reused = 1;
+    appendFolder(paths::withTrailingSlash(paths::join(recipeFolder, kBaseFolderName)), previous, reused);
+    appendFolder(paths::withTrailingSlash(recipeFolder), previous, reused);
 }
 
-void Catalogue::appendFolder(const QString& folder) {
+void Catalogue::appendFolder(const QString& folder, std::vector<RezeptNamen>& previous, std::size_t& reused) {
     folders::forEach(folder, [&](QByteArrayView fileName, bool isFolder) {
         if (isFolder || !fileName.endsWith(".mlr"))
             return;
         RezeptNamen& recipe = m_entries.emplace_back();
+        if (reused < previous.size())
+            recipe = std::move(previous[reused++]);
         // The path keeps the bytes of a name that is not UTF-8; the name shows it as Windows-1252.
         bool kept = false;
-        const QString stem = nativepaths::fromBytes(fileName.chopped(recipefile::kExtension.size()), &kept);
-        recipe.name = kept ? nativepaths::shown(stem) : stem;
-        recipe.path = folder % stem % recipefile::kExtension;
+        nativepaths::fromBytes(fileName.chopped(recipefile::kExtension.size()), recipe.name, &kept);
+        // folder + name + extension, written into the memory the path had.
+        const qsizetype length = folder.size() + recipe.name.size() + recipefile::kExtension.size();
+        recipe.path.resize(length);
+        QChar* out = recipe.path.data();
+        for (const QString* part : {&folder, static_cast<const QString*>(&recipe.name), &recipefile::kExtension}) {
+            std::copy(part->cbegin(), part->cend(), out);
+            out += part->size();
+        }
+        if (kept)
+            recipe.name = nativepaths::shown(recipe.name);
     });
 }
 

@@ -37,7 +37,7 @@ public:
     static QString filteredTitle(int recipeCount, int shown, const QString& workspace);
 
 private:
-    void appendFolder(const QString& folder);
+    void appendFolder(const QString& folder, std::vector<RezeptNamen>& previous, std::size_t& reused);
     // Builds the filter texts on the first keystroke, keeping the scan itself lean.
     void prepareFilter() const;
 
