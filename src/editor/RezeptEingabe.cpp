@@ -10,6 +10,8 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "recipes/RecipeFile.h"
+#include "versions/VersionStore.h"
+#include "versions/Versionen.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -124,6 +126,9 @@ void RezeptEingabe::buildControls() {
     m_leave = makeButton(QStringLiteral("Verlassen"), "leave", kLeave);
     m_shareButton = makeButton(QStringLiteral("Teilen"), "share", kShare);
     m_shareButton->setFaceColour(shareColour());
+    m_versionsButton = named(new SButton(QStringLiteral("Versionen"), this), "versions");
+    m_versionsButton->setAutoDefault(false);
+    m_versionsButton->setFaceColour(plainFace());
 
     auto* grid = new QGridLayout(this);
     auto* left = new QVBoxLayout;
@@ -147,7 +152,7 @@ void RezeptEingabe::buildControls() {
     grid->addWidget(label(QStringLiteral("Notizen\rEinwaagenZeile#Multiplikator"), this), 0, 3);
     grid->addWidget(m_notesBox, 1, 3);
     auto* buttons = new QHBoxLayout;
-    for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_shareButton, m_leave})
+    for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_versionsButton, m_shareButton, m_leave})
         buttons->addWidget(b);
     // Under all four columns, so that a large font still leaves the dialog narrower than the screen.
     grid->addLayout(buttons, 2, 0, 1, 4);
@@ -177,6 +182,7 @@ void RezeptEingabe::buildControls() {
     connect(m_delete, &QPushButton::clicked, this, &RezeptEingabe::archiveRecipe);
     connect(m_leave, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_shareButton, &QPushButton::clicked, this, &RezeptEingabe::share);
+    connect(m_versionsButton, &QPushButton::clicked, this, &RezeptEingabe::showVersions);
     for (QObject* watched : std::initializer_list<QObject*>{m_nameBox, m_nameBox->lineEdit(), m_tolerance,
                                                             m_notesBox, m_ingredientBox})
         watched->installEventFilter(this);
@@ -440,8 +446,13 @@ void RezeptEingabe::addPicture() {
     if (chosen.isEmpty())
         return;
     QFile source(chosen);
-    if (source.open(QIODevice::ReadOnly))
+    if (source.open(QIODevice::ReadOnly)) {
+        if (const versions::Kept kept = versions::keepBeforeReplacing(pictureTarget(*name)); !kept.ok) {
+            Prompter::current().message(kept.message);
+            return;
+        }
         atomicfile::write(pictureTarget(*name), source.readAll());
+    }
     nameBoxLeft();
 }
 
@@ -458,6 +469,10 @@ void RezeptEingabe::deletePicture() {
     if (!Prompter::current().question(texts::kReallyDelete, texts::kDeleteCaption))
         return;
     const QString picture = pictureTarget(*name);
+    if (const versions::Kept kept = versions::keepBeforeReplacing(picture); !kept.ok) {
+        Prompter::current().message(kept.message);
+        return;
+    }
     if (QFile::exists(picture) && !QFile::remove(picture))
         Prompter::current().message(texts::kNotDeleted);
     nameBoxLeft();
@@ -529,4 +544,24 @@ void RezeptEingabe::share() {
     const int index = m_lists.lastEntry(m_nameBox->currentText());
     const QString picture = index == 0 ? QString() : recipefile::picturePath(m_lists.at(index).path);
     Prompter::current().openDialog(QStringLiteral("FTPupload"), [&] { return m_share(*this, picture); });
+}
+
+void RezeptEingabe::showVersions() {
+    const int index = m_lists.lastEntry(m_nameBox->currentText().trimmed());
+    if (index == 0) {
+        setInfo(QStringLiteral("Versionen gibt es nur von gespeicherten Rezepten.\r\nWähle ein Rezept aus."));
+        return;
+    }
+    const QString name = m_lists.at(index).name;
+    if (!Versionen::open(this, m_lists.at(index).path, m_user))
+        return;
+    // The restored state may have moved between "Grund" and the recipe folder.
+    scan();
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_nameBox->setCurrentIndex(m_nameBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    nameBoxLeft();
+    setChanged(false);
+    setInfo(QStringLiteral("Version wiederhergestellt"));
 }
