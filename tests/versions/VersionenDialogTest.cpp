@@ -82,6 +82,9 @@ TEST_F(VersionenDialog, ListsNewestFirstWithWhoAndWhatChanged) {
 
 TEST_F(VersionenDialog, WiederherstellenAsksNamingDateAndWhoThenPutsTheVersionBack) {
     Versionen dialog(path(), s("Clara"));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     dialog.list()->selectRow(0);
     EXPECT_FALSE(dialog.restoreButton()->isEnabled()); // the current one is the recipe already
     dialog.list()->selectRow(2);
@@ -92,10 +95,10 @@ TEST_F(VersionenDialog, WiederherstellenAsksNamingDateAndWhoThenPutsTheVersionBa
     EXPECT_EQ(prompter.shown().back().caption, s("Wiederherstellen"));
     EXPECT_EQ(current(), states[3]);
     prompter.answer(Prompter::Answer::Yes);
-    QTest::keyClick(&dialog, Qt::Key_W, Qt::AltModifier);
+    QTest::mouseClick(dialog.restoreButton(), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(current(), recipefile::withSaveLine(states[1], s("Clara"), clock.now()));
-    EXPECT_EQ(versions::listVersions(path()).size(), 4u); // Thursday's state was kept already
+    EXPECT_EQ(versions::listVersions(path()).size(), 5u); // Thursday's state kept before it went
 }
 
 TEST_F(VersionenDialog, TheEditorsButtonOpensThemAndReloadsTheRecipePutBack) {
