@@ -64,7 +64,9 @@ Versionen::Versionen(const QString& recipePath, const QString& user, QWidget* pa
     m_comparison->verticalHeader()->hide();
     m_comparison->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_comparison->setSelectionMode(QAbstractItemView::NoSelection);
-    m_comparison->setWordWrap(true);
+    // One line of the file per row, all rows alike, as in the editor.
+    m_comparison->setWordWrap(false);
+    m_comparison->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     m_restore = new QPushButton(QStringLiteral("&Wiederherstellen"), this);
     m_restore->setObjectName(QStringLiteral("restore"));
@@ -216,7 +218,7 @@ void Versionen::showComparison() {
         m_comparison->setItem(r, 0, a);
         m_comparison->setItem(r, 1, b);
     }
-    m_comparison->resizeRowsToContents();
+    m_comparison->verticalHeader()->setDefaultSectionSize(m_comparison->fontMetrics().height() + 6);
 }
 
 void Versionen::restoreChosen() {
