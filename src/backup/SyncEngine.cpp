@@ -187,9 +187,9 @@ void SyncEngine::pairUp() {
                     computerNewer ? versions::Kept{} : versions::keepBeforeReplacing(pathOf(mine));
                 if (!kept.ok)
                     m_rows[std::size_t(index)].status += QStringLiteral(": ") + kVersionNotKept;
-                const bool copied = kept.ok && (computerNewer
-                                                    ? filecopy::copyReplacing(pathOf(mine), pathOf(theirs))
-                                                    : filecopy::copyReplacing(pathOf(theirs), pathOf(mine)));
+                const bool copied =
+                    kept.ok && (computerNewer ? filecopy::copyReplacing(pathOf(mine), pathOf(theirs))
+                                              : filecopy::copyReplacing(pathOf(theirs), pathOf(mine)));
                 if (!copied) {
                     setIcon(index, SyncIcon::Failed);
                     copyFailed(computerNewer ? m_backupSide : m_computerSide);

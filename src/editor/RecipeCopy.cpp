@@ -67,8 +67,8 @@ Outcome copyInto(const QString& programFolder, const QString& workspace, const Q
         return Outcome::Stay;
     const QString picture = pictureOf(source);
     const bool withPicture = nativepaths::kindOf(picture) == nativepaths::Kind::File;
-    for (const QString& replaced : withPicture ? QStringList{*destination, pictureOf(*destination)}
-                                               : QStringList{*destination})
+    for (const QString& replaced :
+         withPicture ? QStringList{*destination, pictureOf(*destination)} : QStringList{*destination})
         if (const versions::Kept kept = versions::keepBeforeReplacing(replaced); !kept.ok) {
             prompter.message(kept.message);
             return Outcome::Stay;

@@ -152,7 +152,8 @@ void RezeptEingabe::buildControls() {
     grid->addWidget(label(QStringLiteral("Notizen\rEinwaagenZeile#Multiplikator"), this), 0, 3);
     grid->addWidget(m_notesBox, 1, 3);
     auto* buttons = new QHBoxLayout;
-    for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_versionsButton, m_shareButton, m_leave})
+    for (SButton* b :
+         {m_addPicture, m_deletePicture, m_save, m_delete, m_versionsButton, m_shareButton, m_leave})
         buttons->addWidget(b);
     // Under all four columns, so that a large font still leaves the dialog narrower than the screen.
     grid->addLayout(buttons, 2, 0, 1, 4);

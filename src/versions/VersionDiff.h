@@ -19,7 +19,8 @@ struct RecipeState {
 };
 // The state in a recipe file's bytes; `baseBytes` is the base recipe's file for a derived one
 // (empty: the stored differences are shown).
-RecipeState stateOf(const QByteArray& bytes, const QByteArray& baseBytes = {}, const QByteArray& picture = {});
+RecipeState stateOf(const QByteArray& bytes, const QByteArray& baseBytes = {},
+                    const QByteArray& picture = {});
 // The same from files: the base recipe is looked up in "Grund" of `workspaceFolder`.
 RecipeState stateOfFile(const QString& path, const QString& workspaceFolder, const QString& picturePath);
 

@@ -103,7 +103,9 @@ int limit() {
     return value > 0 ? value : kDefaultLimit;
 }
 
-QString versionName(const QDateTime& at, const QString& extension) { return at.toString(kNameFormat) + extension; }
+QString versionName(const QDateTime& at, const QString& extension) {
+    return at.toString(kNameFormat) + extension;
+}
 
 QString failureText(const QString& path) {
     return QStringLiteral("Die bisherige Fassung von ") + nativepaths::shown(paths::fileName(path)) +
@@ -124,8 +126,9 @@ Kept keepBeforeReplacing(const QString& path, int limit) {
     // A recipe by its own save time: the same state kept on two PCs is the same file.
     QDateTime at;
     if (!picture)
-        at = QDateTime::fromString(recipefile::readRecipe(file.read(recipefile::kSaveStampBytes)).data.savedAt,
-                                   recipefile::kStampFormat);
+        at =
+            QDateTime::fromString(recipefile::readRecipe(file.read(recipefile::kSaveStampBytes)).data.savedAt,
+                                  recipefile::kStampFormat);
     if (!at.isValid())
         at = Clock::current().now();
     const QString extension = picture ? recipefile::kPictureExtension : recipefile::kExtension;
@@ -184,7 +187,19 @@ bool replaceKeeping(const QString& path, const QByteArray& bytes, QString* messa
 }
 
 void prune(const QString& folder, int limit) {
-    for (const QString& extension : {recipefile::kExtension, recipefile::kPictureExtension}) {
+    // Counted on the raw names first: a save lists the folder, and only one over the limit sorts it.
+    int recipes = 0;
+    int pictures = 0;
+    folders::forEach(folder, [&](QByteArrayView name, bool isFolder) {
+        if (!isFolder) {
+            recipes += name.endsWith(".mlr");
+            pictures += name.endsWith(".jpg");
+        }
+    });
+    for (const auto& [extension, count] :
+         {std::pair{recipefile::kExtension, recipes}, std::pair{recipefile::kPictureExtension, pictures}}) {
+        if (count <= limit)
+            continue;
         const QStringList names = namesOf(folder, extension);
         for (qsizetype i = 0; i + limit < names.size(); ++i)
             nativepaths::removeFile(folder + names[i]);
@@ -241,10 +256,11 @@ bool restore(const QString& recipePath, const Version& version, const QString& u
                     nativepaths::shown(version.path));
     const auto read = recipefile::readRecipe(bytes);
     if (read.status != recipefile::ReadResult::Status::Ok)
-        return fail(QStringLiteral("Die Version ist keine Rezeptdatei:\r\n") + nativepaths::shown(version.path));
+        return fail(QStringLiteral("Die Version ist keine Rezeptdatei:\r\n") +
+                    nativepaths::shown(version.path));
     const QString workspace = workspaceFolderOf(recipePath);
-    const QString folder = read.data.baseRecipe.isEmpty() ? paths::join(workspace, Catalogue::kBaseFolderName)
-                                                           : workspace;
+    const QString folder =
+        read.data.baseRecipe.isEmpty() ? paths::join(workspace, Catalogue::kBaseFolderName) : workspace;
     const QString target = paths::join(folder, paths::fileName(recipePath));
     const bool moves = target != recipePath;
     // Every version first, so a failure leaves all files as they were.

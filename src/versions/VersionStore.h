@@ -42,10 +42,10 @@ QString failureText(const QString& path);
 bool replaceKeeping(const QString& path, const QByteArray& bytes, QString* message = nullptr);
 
 struct Version {
-    QString path;      // the version file, or the recipe itself for the current state
-    QString savedBy;   // from its line 2
-    QString savedAt;   // "yyyy.MM.dd HH:mm:ss" from its line 2
-    QString picture;   // the picture that belonged to it; empty when none
+    QString path;    // the version file, or the recipe itself for the current state
+    QString savedBy; // from its line 2
+    QString savedAt; // "yyyy.MM.dd HH:mm:ss" from its line 2
+    QString picture; // the picture that belonged to it; empty when none
     bool current = false;
 };
 // The current recipe first, then its versions newest first.

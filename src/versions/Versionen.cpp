@@ -123,7 +123,8 @@ QString Versionen::shownTime(const QString& savedAt) {
 QString Versionen::restoreQuestion(const versions::Version& version) {
     return QStringLiteral("Soll die Fassung vom ") + shownTime(version.savedAt) + QStringLiteral(" von ") +
            version.savedBy +
-           QStringLiteral(" wieder das aktuelle Rezept werden?\r\nDas jetzige Rezept bleibt als Version erhalten.");
+           QStringLiteral(
+               " wieder das aktuelle Rezept werden?\r\nDas jetzige Rezept bleibt als Version erhalten.");
 }
 
 QString Versionen::summaryAt(int row) const {

@@ -23,9 +23,12 @@ TEST(VersionSummary, SaysWhatChangedInOneLine) {
         versions::RecipeState newer;
         QString expected;
     } cases[] = {
-        {"nothing", state(s("Roggenmehl#700\nWasser#600\nZucker#10"), s("24 °C"), "BILD"), versions::kNoChange},
-        {"weight", state(s("Roggenmehl#700\nWasser#620\nZucker#10"), s("24 °C"), "BILD"), s("Wasser 600 → 620 g")},
-        {"added", state(s("Roggenmehl#700\nWasser#600\nZucker#10\nSalz#18"), s("24 °C"), "BILD"), s("neu: Salz")},
+        {"nothing", state(s("Roggenmehl#700\nWasser#600\nZucker#10"), s("24 °C"), "BILD"),
+         versions::kNoChange},
+        {"weight", state(s("Roggenmehl#700\nWasser#620\nZucker#10"), s("24 °C"), "BILD"),
+         s("Wasser 600 → 620 g")},
+        {"added", state(s("Roggenmehl#700\nWasser#600\nZucker#10\nSalz#18"), s("24 °C"), "BILD"),
+         s("neu: Salz")},
         {"removed", state(s("Roggenmehl#700\nWasser#600"), s("24 °C"), "BILD"), s("weg: Zucker")},
         {"renamed", state(s("Roggenmehl 1150#700\nWasser#600\nZucker#10"), s("24 °C"), "BILD"),
          s("umbenannt: Roggenmehl → Roggenmehl 1150")},
@@ -45,7 +48,8 @@ TEST(VersionSummary, SaysWhatChangedInOneLine) {
 
 TEST(VersionCompare, LinesPairByNameAndMarkWhatChanged) {
     const auto older = state(s("Roggenmehl#700\nWasser#600\nZucker#10\nSalz#18"), s("24 °C\nBacken 50 min"));
-    const auto newer = state(s("Sauerteig#300\nRoggenmehl#700\nWasser#620\nSalz#18"), s("24 °C\nBacken 55 min"));
+    const auto newer =
+        state(s("Sauerteig#300\nRoggenmehl#700\nWasser#620\nSalz#18"), s("24 °C\nBacken 55 min"));
     std::vector<std::tuple<Mark, QString, QString>> rows;
     for (const versions::Row& row : versions::compare(older, newer))
         rows.emplace_back(row.mark, row.left, row.right);

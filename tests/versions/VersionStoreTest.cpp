@@ -39,8 +39,8 @@ protected:
         lists.scan();
         for (int i = 0; i < yes; ++i)
             prompter.answer(Prompter::Answer::Yes);
-        const editorrules::SaveContext context{lists, s("Anna"), loadedBase, s("Laib#1000#2"), ingredients,
-                                               s("1"), notes, [](const QString&) {}};
+        const editorrules::SaveContext context{lists,       s("Anna"), loadedBase, s("Laib#1000#2"),
+                                               ingredients, s("1"),    notes,      [](const QString&) {}};
         const bool saved = editorrules::saveBaseRecipe(context, lists.baseFile(name), name);
         prompter.clear();
         return saved;
@@ -119,7 +119,8 @@ TEST_F(Versions, BeyondTheSettingTheOldestGo) {
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(save(s("Brot"), s("Mehl#%1").arg(1000 + i)));
     EXPECT_EQ(namesIn(versionsOf(s("Brot.mlr"))),
-              QStringList({s("2026-12-08 06-03-00.mlr"), s("2026-12-08 06-04-00.mlr"), s("2026-12-08 06-05-00.mlr")}));
+              QStringList({s("2026-12-08 06-03-00.mlr"), s("2026-12-08 06-04-00.mlr"),
+                           s("2026-12-08 06-05-00.mlr")}));
     QFile::remove(prefs::kFileName);
     EXPECT_EQ(versions::limit(), versions::kDefaultLimit);
     QDir::setCurrent(before);
@@ -128,14 +129,14 @@ TEST_F(Versions, BeyondTheSettingTheOldestGo) {
 TEST_F(Versions, DependantsRewrittenAndARecipeMadeABaseRecipeKeepTheirVersions) {
     QDir().mkpath(ws(s("Grund")));
     ASSERT_TRUE(save(s("Teig"), s("Mehl#1000\nWasser#600")));
-    const QByteArray kruste =
-        read(dir.write(s("KW-Rezepte/Backstube/Kruste.mlr"),
-                           recipefile::recipeBytes([] {
-                               auto t = texts(s("Mehl#-100\nWasser#0\nSaat#50"));
-                               t.baseRecipe = s("Teig");
-                               return t;
-                           }(),
-                                                   at(8, 5))));
+    const QByteArray kruste = read(dir.write(s("KW-Rezepte/Backstube/Kruste.mlr"),
+                                             recipefile::recipeBytes(
+                                                 [] {
+                                                     auto t = texts(s("Mehl#-100\nWasser#0\nSaat#50"));
+                                                     t.baseRecipe = s("Teig");
+                                                     return t;
+                                                 }(),
+                                                 at(8, 5))));
     const QByteArray teig = read(ws(s("Grund/Teig.mlr")));
     // A line more in the base recipe: the dependant is rewritten to keep its weights (two Yes).
     ASSERT_TRUE(save(s("Teig"), s("Mehl#1000\nSalz#20\nWasser#600"), QString(), 2));
@@ -166,18 +167,21 @@ TEST_F(Versions, ACopyFromOutsideAndAMigrationRunAgainKeepWhatTheyReplace) {
     EXPECT_EQ(read(versionsOf(s("Brot.mlr")) + s("2026-12-08 06-00-00.jpg")), QByteArray("ALTES BILD"));
     EXPECT_EQ(read(ws(s("Grund/Brot.jpg"))), QByteArray("NEUES BILD"));
 
-    const QString oldRecipe = dir.write(s("alt/KW-Rezepte/Backstube/Brot"), "xMeister\r\n0\r\nMehl#1000\r\n$\r\n");
+    const QString oldRecipe =
+        dir.write(s("alt/KW-Rezepte/Backstube/Brot"), "xMeister\r\n0\r\nMehl#1000\r\n$\r\n");
     const QString converted = dir.file(s("alt/KW-Rezepte-NEW/Backstube/Brot.mlr"));
     QDir().mkpath(dir.file(s("alt/KW-Rezepte-NEW/Backstube")));
     ASSERT_TRUE(migration::convertOldRecipe(oldRecipe, converted, s("2026.11.30 10:00:00"), {}));
     const QByteArray first = read(converted);
     dir.write(s("alt/KW-Rezepte/Backstube/Brot"), "xMeister\r\n0\r\nMehl#1100\r\n$\r\n");
     ASSERT_TRUE(migration::convertOldRecipe(oldRecipe, converted, s("2026.11.30 10:00:01"), {}));
-    EXPECT_EQ(read(dir.file(s("alt/KW-Rezepte-NEW/Backstube/Versionen/Brot.mlr/2026-11-30 10-00-00.mlr"))), first);
+    EXPECT_EQ(read(dir.file(s("alt/KW-Rezepte-NEW/Backstube/Versionen/Brot.mlr/2026-11-30 10-00-00.mlr"))),
+              first);
 }
 
 TEST_F(Versions, TheCatalogueAndTheEditorNeverListVersions) {
-    dir.write(s("KW-Rezepte/Backstube/Grund/Brot.mlr"), recipefile::recipeBytes(texts(s("Mehl#1")), at(1, 1)));
+    dir.write(s("KW-Rezepte/Backstube/Grund/Brot.mlr"),
+              recipefile::recipeBytes(texts(s("Mehl#1")), at(1, 1)));
     dir.write(s("KW-Rezepte/Backstube/Versionen/Brot.mlr/2026-12-01 01-00-00.mlr"),
               recipefile::recipeBytes(texts(s("Mehl#2")), at(1, 0)));
     dir.write(s("KW-Rezepte/Backstube/Versionen/Zopf.mlr/2026-12-01 01-00-00.mlr"),
@@ -204,14 +208,15 @@ TEST_F(Versions, AVersionThatCannotBeKeptStopsTheSaveAndChangesNothing) {
         EditorLists lists(program(), s("Backstube"));
         lists.scan();
         inChild.answer(Prompter::Answer::Yes);
-        const editorrules::SaveContext context{lists,     s("Anna"),     QString(), QString(), s("Mehl#2000"),
-                                               s("1"),    QString(),     [](const QString&) {}};
+        const editorrules::SaveContext context{lists,          s("Anna"), QString(), QString(),
+                                               s("Mehl#2000"), s("1"),    QString(), [](const QString&) {}};
         const bool saved = editorrules::saveBaseRecipe(context, recipe, s("Brot"));
         return !saved && inChild.lastText() == versions::failureText(recipe);
     });
     EXPECT_TRUE(refused);
     EXPECT_EQ(read(recipe), before);
     EXPECT_TRUE(namesIn(versionsOf(s("Brot.mlr"))).isEmpty());
-    EXPECT_TRUE(versions::failureText(recipe).startsWith(s("Die bisherige Fassung von Brot.mlr konnte nicht")));
+    EXPECT_TRUE(
+        versions::failureText(recipe).startsWith(s("Die bisherige Fassung von Brot.mlr konnte nicht")));
     QFile::setPermissions(versionsOf(s("Brot.mlr")), QFile::Permissions(0x7777));
 }

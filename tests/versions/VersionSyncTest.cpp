@@ -12,7 +12,9 @@ namespace {
 // Two program folders, two PCs of one bakery, synchronised with one backup folder.
 class VersionSync : public ::testing::Test {
 protected:
-    QString recipe(const char* pc) const { return dir.file(s(pc) + s("/KW-Rezepte/Backstube/Grund/Brot.mlr")); }
+    QString recipe(const char* pc) const {
+        return dir.file(s(pc) + s("/KW-Rezepte/Backstube/Grund/Brot.mlr"));
+    }
     QString versionsFolder(const char* pc) const {
         return dir.file(s(pc) + s("/KW-Rezepte/Backstube/Versionen/Brot.mlr/"));
     }
@@ -21,12 +23,13 @@ protected:
         QDir().mkpath(dir.file(s("stick")));
         for (const char* folder : {"/KW-Rezepte/Backstube/Grund", "/KW-Rezepte/Backstube/ARCHIV"})
             QDir().mkpath(dir.file(s(pc) + s(folder)));
-        const SyncResult result = SyncEngine(dir.file(s(pc) + s("/KW-Rezepte/Backstube")), dir.file(s("stick/"))).run();
+        const SyncResult result =
+            SyncEngine(dir.file(s(pc) + s("/KW-Rezepte/Backstube")), dir.file(s("stick/"))).run();
         EXPECT_TRUE(result.finished) << pc;
         for (const SyncRow& row : result.rows)
             if (row.icon == SyncIcon::Failed)
-                ADD_FAILURE() << pc << ": " << row.recipe.toStdString() << " " << row.status.toStdString() << " "
-                              << row.backupPath.toStdString();
+                ADD_FAILURE() << pc << ": " << row.recipe.toStdString() << " " << row.status.toStdString()
+                              << " " << row.backupPath.toStdString();
     }
     QByteArray save(const char* pc, const QString& water, const QDateTime& when) {
         const QByteArray bytes = recipefile::recipeBytes(texts(s("Roggenmehl#700\nWasser#") + water), when);
@@ -79,5 +82,6 @@ TEST_F(VersionSync, TheArchiveRulesLeaveVersionsAlone) {
     dir.write(s("stick/KW-Rezepte/Backstube/ARCHIV/2026-12-01 06-00-001.mlr"), archived);
     sync("a");
     EXPECT_TRUE(QFile::exists(kept));
-    EXPECT_TRUE(QFile::exists(dir.file(s("stick/KW-Rezepte/Backstube/Versionen/Brot.mlr/2026-12-01 06-00-00.mlr"))));
+    EXPECT_TRUE(
+        QFile::exists(dir.file(s("stick/KW-Rezepte/Backstube/Versionen/Brot.mlr/2026-12-01 06-00-00.mlr"))));
 }

@@ -49,7 +49,8 @@ inline bool runUnprivileged(const QString& tree, const std::function<bool()>& wo
             QFile::setPermissions(path, QFileInfo(path).isDir() ? QFile::Permissions(0x7777)
                                                                 : QFile::Permissions(0x6666));
     }
-    for (QString up = QFileInfo(tree).absolutePath(); up != QLatin1String("/"); up = QFileInfo(up).absolutePath())
+    for (QString up = QFileInfo(tree).absolutePath(); up != QLatin1String("/");
+         up = QFileInfo(up).absolutePath())
         if (QFileInfo(up).permissions().testFlag(QFile::ExeOther) == false)
             QFile::setPermissions(up, QFileInfo(up).permissions() | QFile::ExeOther);
     const pid_t child = ::fork();

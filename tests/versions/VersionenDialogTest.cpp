@@ -69,7 +69,8 @@ TEST_F(VersionenDialog, ListsNewestFirstWithWhoAndWhatChanged) {
     QTableWidget* rows = dialog.comparison();
     QStringList marked;
     for (int r = 0; r < rows->rowCount(); ++r)
-        if (rows->item(r, 0)->background().color() != QColor() && rows->item(r, 0)->background().style() != Qt::NoBrush &&
+        if (rows->item(r, 0)->background().color() != QColor() &&
+            rows->item(r, 0)->background().style() != Qt::NoBrush &&
             rows->item(r, 0)->text() != rows->item(r, 1)->text())
             marked << rows->item(r, 0)->text() + u'|' + rows->item(r, 1)->text();
     EXPECT_EQ(marked, QStringList({s("Wasser#600|Wasser#620"), s("Zucker#10|")}));
@@ -90,8 +91,9 @@ TEST_F(VersionenDialog, WiederherstellenAsksNamingDateAndWhoThenPutsTheVersionBa
     dialog.list()->selectRow(2);
     prompter.answer(Prompter::Answer::No);
     QTest::mouseClick(dialog.restoreButton(), Qt::LeftButton);
-    EXPECT_EQ(prompter.lastText(), s("Soll die Fassung vom Di 08.12.2026 05:30:00 von Anna wieder das aktuelle "
-                                     "Rezept werden?\r\nDas jetzige Rezept bleibt als Version erhalten."));
+    EXPECT_EQ(prompter.lastText(),
+              s("Soll die Fassung vom Di 08.12.2026 05:30:00 von Anna wieder das aktuelle "
+                "Rezept werden?\r\nDas jetzige Rezept bleibt als Version erhalten."));
     EXPECT_EQ(prompter.shown().back().caption, s("Wiederherstellen"));
     EXPECT_EQ(current(), states[3]);
     prompter.answer(Prompter::Answer::Yes);
