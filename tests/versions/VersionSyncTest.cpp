@@ -72,10 +72,10 @@ TEST_F(VersionSync, VersionsMadeOnTwoPCsAreKeptOnBoth) {
 
 TEST_F(VersionSync, TheArchiveRulesLeaveVersionsAlone) {
     save("a", s("600"), at(1, 6));
-    save("a", s("620"), at(2, 6));
     sync("a");
-    // On the backup an archived recipe whose name holds a version's name and whose lines after the
-    // second equal it: for a recipe that would mean "deleted on the other side".
+    save("a", s("620"), at(2, 6)); // a version the backup has not seen yet
+    // On the backup an archived recipe whose name holds that version's name and whose lines after
+    // the second equal it: for a recipe that would mean "deleted on the other side".
     const QString kept = versionsFolder("a") + s("2026-12-01 06-00-00.mlr");
     QByteArray archived = read(kept);
     archived.replace("Angelegt#Anna#2026.12.01 06:00:00", "Angelegt#Bernd#2026.12.09 10:00:00");
