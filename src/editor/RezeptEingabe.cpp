@@ -140,6 +140,8 @@ void RezeptEingabe::buildControls() {
         label(QStringLiteral("Allgemeine Toleranz\rwenn in Einwaage nicht anders festgelegt\rin %"), this));
     left->addWidget(m_tolerance);
     left->addWidget(m_created);
+    // Beside who saved it last: who saved it before, and what changed.
+    left->addWidget(m_versionsButton);
     // The info box holds the dependants list and the delete report: it gets the larger share.
     left->addWidget(m_info, 3);
     left->addWidget(m_picture, 2);
@@ -152,8 +154,7 @@ void RezeptEingabe::buildControls() {
     grid->addWidget(label(QStringLiteral("Notizen\rEinwaagenZeile#Multiplikator"), this), 0, 3);
     grid->addWidget(m_notesBox, 1, 3);
     auto* buttons = new QHBoxLayout;
-    for (SButton* b :
-         {m_addPicture, m_deletePicture, m_save, m_delete, m_versionsButton, m_shareButton, m_leave})
+    for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_shareButton, m_leave})
         buttons->addWidget(b);
     // Under all four columns, so that a large font still leaves the dialog narrower than the screen.
     grid->addLayout(buttons, 2, 0, 1, 4);
