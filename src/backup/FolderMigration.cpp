@@ -14,6 +14,7 @@
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeFile.h"
 #include "users/Workspaces.h"
+#include "versions/VersionStore.h"
 
 #include <QFile>
 #include <algorithm>
@@ -151,6 +152,11 @@ bool convertOldRecipe(const QString& oldPath, const QString& newPath, const QStr
     QFile file;
     if (!nativepaths::openForReading(file, oldPath, nativepaths::Links::Refuse))
         return false;
+    // A second run converts again: what the first one wrote stays as a version.
+    if (const versions::Kept kept = versions::keepBeforeReplacing(newPath); !kept.ok) {
+        say(surface, kept.message);
+        return false;
+    }
     return atomicfile::write(newPath, convertedRecipe(file.readAll(), stamp));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 #include "platform/NativePaths.h"
 #include "platform/Prompter.h"
+#include "versions/VersionStore.h"
 
 #include <QFileInfo>
 #include <QMultiHash>
@@ -17,6 +18,7 @@ namespace {
 const QString kCreatingRoot = QStringLiteral("Im Backup existiert KW-Rezepte noch nicht ich lege es an");
 const QString kMovedDeleted = QStringLiteral("Gelöscht verschieben");
 const QString kCreated = QStringLiteral("Neu Anlegen");
+const QString kVersionNotKept = QStringLiteral("alte Fassung nicht in Versionen gesichert, nicht ersetzt");
 
 using nativepaths::Kind;
 using nativepaths::shown;
@@ -180,8 +182,14 @@ void SyncEngine::pairUp() {
                 row.status = computerNewer ? QStringLiteral("Rechner neuer.Zu Backup")
                                            : QStringLiteral("Backup neuer.Zu Rechner");
                 const int index = addRow(row);
-                const bool copied = computerNewer ? filecopy::copyReplacing(pathOf(mine), pathOf(theirs))
-                                                  : filecopy::copyReplacing(pathOf(theirs), pathOf(mine));
+                // The computer's recipe or picture stays as a version before the backup's replaces it.
+                const versions::Kept kept =
+                    computerNewer ? versions::Kept{} : versions::keepBeforeReplacing(pathOf(mine));
+                if (!kept.ok)
+                    m_rows[std::size_t(index)].status += QStringLiteral(": ") + kVersionNotKept;
+                const bool copied =
+                    kept.ok && (computerNewer ? filecopy::copyReplacing(pathOf(mine), pathOf(theirs))
+                                              : filecopy::copyReplacing(pathOf(theirs), pathOf(mine)));
                 if (!copied) {
                     setIcon(index, SyncIcon::Failed);
                     copyFailed(computerNewer ? m_backupSide : m_computerSide);
@@ -202,7 +210,7 @@ void SyncEngine::deleteArchived(Side& live, const Side& other) {
             archived.push_back(o);
     for (int l = 0; l < live.count(); ++l) {
         const backup& mine = live.records[l];
-        if (!live.alive[l] || inArchive(mine.place))
+        if (!live.alive[l] || inArchive(mine.place) || inVersions(mine.place))
             continue;
         const QString stem = mine.fileName.chopped(4);
         for (const int o : archived) {
@@ -234,23 +242,32 @@ void SyncEngine::deleteArchived(Side& live, const Side& other) {
 }
 
 void SyncEngine::createBackupFolders() {
+    createFolders(m_computerSide, m_backupSide);
+    // The other way only the versions' folders, which are ours: they come with their files.
+    createFolders(m_backupSide, m_computerSide);
+}
+
+void SyncEngine::createFolders(const Side& from, Side& to) {
     // In walking order, so a folder's parent is settled before it.
-    for (const QString& place : m_computerSide.folders) {
-        if (!m_backupSide.realPlaces.contains(place.left(place.lastIndexOf(u'/', -2) + 1)))
+    for (const QString& place : from.folders) {
+        if (to.isComputer && !inVersions(place))
+            continue;
+        if (!to.realPlaces.contains(place.left(place.lastIndexOf(u'/', -2) + 1)))
             continue; // below a link or a folder that could not be made: its copies fail
-        const QString target = m_backupSide.root + place;
+        const QString target = to.root + place;
         const Kind kind = nativepaths::kindOf(target);
         if (kind == Kind::Link)
             continue; // listed as skipped by the walk
         if (kind != Kind::Folder) {
-            status(kCreatingRoot);
+            if (!to.isComputer)
+                status(kCreatingRoot);
             if (kind != Kind::Missing || !nativepaths::makeFolder(target)) {
                 Prompter::current().message(QStringLiteral("ich konnte\r\n") + shown(target) +
                                             QStringLiteral(" nicht anlegen"));
                 continue;
             }
         }
-        m_backupSide.realPlaces.insert(place);
+        to.realPlaces.insert(place);
     }
 }
 

@@ -73,6 +73,8 @@ private:
     // Deletes live files of one side whose identical copy lies in an archive of the other side.
     void deleteArchived(Side& live, const Side& other);
     void createBackupFolders();
+    // The folders of `from` missing on `to`, for its copies; on the computer only "Versionen".
+    void createFolders(const Side& from, Side& to);
     void copyOneSideOnly(const Side& from, const Side& to);
 
     QString shownPlace(const QString& place) const;

@@ -67,6 +67,7 @@ QString displayTime(const QString& stamp) {
 }
 
 bool inArchive(const QString& place) { return (u'/' + place).contains(QLatin1String("/ARCHIV/")); }
+bool inVersions(const QString& place) { return place.startsWith(QLatin1String("Versionen/")); }
 bool mentionsArchive(const QString& place) { return place.contains(QLatin1String("ARCHIV")); }
 
 bool sameContent(const QString& first, const QString& second) {

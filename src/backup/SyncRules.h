@@ -45,6 +45,8 @@ QString displayTime(const QString& stamp);
 
 // A place inside an archive, as the deletion rules see it ("ARCHIV" as a folder of the place).
 bool inArchive(const QString& place);
+// A place inside a workspace's "Versionen": kept states, which the archive rules never delete.
+bool inVersions(const QString& place);
 // A place whose copies count as moved into an archive in the list.
 bool mentionsArchive(const QString& place);
 

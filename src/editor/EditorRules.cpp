@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "recipes/RecipeFile.h"
+#include "versions/VersionStore.h"
 
 #include <QFile>
 #include <regex>
@@ -87,6 +88,16 @@ bool write(const SaveContext& context, const QString& target, const QString& bas
     return recipefile::writeRecipeFile(target, texts, Clock::current().now());
 }
 
+// Every file about to be replaced keeps its version first; one that cannot stops the save untouched.
+bool keepVersions(const QStringList& paths) {
+    for (const QString& path : paths)
+        if (const versions::Kept kept = versions::keepBeforeReplacing(path); !kept.ok) {
+            Prompter::current().message(kept.message);
+            return false;
+        }
+    return true;
+}
+
 bool askOverwrite(const QString& what, const QString& name) {
     return Prompter::current().question(
         what + name + QStringLiteral(" gibt es schon willst du\r\nes wirklich überspielen"),
@@ -110,6 +121,8 @@ bool saveDerivedRecipe(const SaveContext& context, const QString& target, const 
     if (!differences.warning.isEmpty())
         context.info(differences.warning);
     if (context.lists.firstEntry(name) != 0 && !askOverwrite(QStringLiteral("Das Rezept "), name))
+        return false;
+    if (!keepVersions({target}))
         return false;
     return write(context, target, baseName, differences.ingredientText);
 }
@@ -206,6 +219,13 @@ bool saveBaseRecipe(const SaveContext& context, const QString& target, const QSt
                 return false;
         }
     }
+    QStringList replaced{target};
+    for (const Rebase& dependant : dependants)
+        replaced.append(dependant.entry.path);
+    if (replacesDerived)
+        replaced.append(derived);
+    if (!keepVersions(replaced))
+        return false;
     // The new file first: the recipe must exist somewhere on disk whatever fails.
     if (!write(context, target, QString(), context.ingredientText))
         return false;

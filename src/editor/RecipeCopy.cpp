@@ -8,6 +8,7 @@
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeFile.h"
 #include "users/Workspaces.h"
+#include "versions/VersionStore.h"
 
 #include <QFile>
 
@@ -64,11 +65,17 @@ Outcome copyInto(const QString& programFolder, const QString& workspace, const Q
                          QStringLiteral("\r\ngibt es schon Rezept mit dem Namen\r\n soll ich es ersetzen"),
                      QStringLiteral("Überspiele?"), Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
         return Outcome::Stay;
+    const QString picture = pictureOf(source);
+    const bool withPicture = nativepaths::kindOf(picture) == nativepaths::Kind::File;
+    for (const QString& replaced :
+         withPicture ? QStringList{*destination, pictureOf(*destination)} : QStringList{*destination})
+        if (const versions::Kept kept = versions::keepBeforeReplacing(replaced); !kept.ok) {
+            prompter.message(kept.message);
+            return Outcome::Stay;
+        }
     if (!filecopy::copyReplacing(source, *destination))
         prompter.message(kCopyFailed);
-    const QString picture = pictureOf(source);
-    if (nativepaths::kindOf(picture) == nativepaths::Kind::File &&
-        !filecopy::copyReplacing(picture, pictureOf(*destination)))
+    if (withPicture && !filecopy::copyReplacing(picture, pictureOf(*destination)))
         prompter.message(kCopyFailed);
     return Outcome::Copied;
 }

@@ -11,6 +11,8 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "recipes/RecipeFile.h"
+#include "versions/VersionStore.h"
+#include "versions/Versionen.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -126,6 +128,9 @@ void RezeptEingabe::buildControls() {
     m_shareButton = makeButton(QStringLiteral("Teilen"), "share", kShare);
     m_shareButton->setFaceColour(shareColour());
     m_allergens = makeButton(QStringLiteral("Allergene"), "allergens", kAllergens);
+    m_versionsButton = named(new SButton(QStringLiteral("Versionen"), this), "versions");
+    m_versionsButton->setAutoDefault(false);
+    m_versionsButton->setFaceColour(plainFace());
 
     auto* grid = new QGridLayout(this);
     auto* left = new QVBoxLayout;
@@ -137,6 +142,8 @@ void RezeptEingabe::buildControls() {
         label(QStringLiteral("Allgemeine Toleranz\rwenn in Einwaage nicht anders festgelegt\rin %"), this));
     left->addWidget(m_tolerance);
     left->addWidget(m_created);
+    // Beside who saved it last: who saved it before, and what changed.
+    left->addWidget(m_versionsButton);
     // The info box holds the dependants list and the delete report: it gets the larger share.
     left->addWidget(m_info, 3);
     left->addWidget(m_picture, 2);
@@ -181,6 +188,7 @@ void RezeptEingabe::buildControls() {
     connect(m_shareButton, &QPushButton::clicked, this, &RezeptEingabe::share);
     connect(m_allergens, &QPushButton::clicked, this,
             [this] { AllergenEingabe::open(this, m_lists.recipeFolder()); });
+    connect(m_versionsButton, &QPushButton::clicked, this, &RezeptEingabe::showVersions);
     for (QObject* watched : std::initializer_list<QObject*>{m_nameBox, m_nameBox->lineEdit(), m_tolerance,
                                                             m_notesBox, m_ingredientBox})
         watched->installEventFilter(this);
@@ -444,8 +452,13 @@ void RezeptEingabe::addPicture() {
     if (chosen.isEmpty())
         return;
     QFile source(chosen);
-    if (source.open(QIODevice::ReadOnly))
+    if (source.open(QIODevice::ReadOnly)) {
+        if (const versions::Kept kept = versions::keepBeforeReplacing(pictureTarget(*name)); !kept.ok) {
+            Prompter::current().message(kept.message);
+            return;
+        }
         atomicfile::write(pictureTarget(*name), source.readAll());
+    }
     nameBoxLeft();
 }
 
@@ -462,6 +475,10 @@ void RezeptEingabe::deletePicture() {
     if (!Prompter::current().question(texts::kReallyDelete, texts::kDeleteCaption))
         return;
     const QString picture = pictureTarget(*name);
+    if (const versions::Kept kept = versions::keepBeforeReplacing(picture); !kept.ok) {
+        Prompter::current().message(kept.message);
+        return;
+    }
     if (QFile::exists(picture) && !QFile::remove(picture))
         Prompter::current().message(texts::kNotDeleted);
     nameBoxLeft();
@@ -533,4 +550,24 @@ void RezeptEingabe::share() {
     const int index = m_lists.lastEntry(m_nameBox->currentText());
     const QString picture = index == 0 ? QString() : recipefile::picturePath(m_lists.at(index).path);
     Prompter::current().openDialog(QStringLiteral("FTPupload"), [&] { return m_share(*this, picture); });
+}
+
+void RezeptEingabe::showVersions() {
+    const int index = m_lists.lastEntry(m_nameBox->currentText().trimmed());
+    if (index == 0) {
+        setInfo(QStringLiteral("Versionen gibt es nur von gespeicherten Rezepten.\r\nWähle ein Rezept aus."));
+        return;
+    }
+    const QString name = m_lists.at(index).name;
+    if (!Versionen::open(this, m_lists.at(index).path, m_user))
+        return;
+    // The restored state may have moved between "Grund" and the recipe folder.
+    scan();
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_nameBox->setCurrentIndex(m_nameBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    nameBoxLeft();
+    setChanged(false);
+    setInfo(QStringLiteral("Version wiederhergestellt"));
 }

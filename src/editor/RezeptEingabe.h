@@ -71,6 +71,7 @@ public:
     QLineEdit* toleranceEdit() const { return m_tolerance; }
     RecipePictureFrame* pictureFrame() const { return m_picture; }
     SButton* button(ControlId id) const;
+    SButton* versionsButton() const { return m_versionsButton; }
 
     static QColor greenMark() { return QColor(124, 252, 0); }
     static QColor redMark() { return QColor(255, 64, 64); }
@@ -109,6 +110,7 @@ private:
     void notesLeft();
     void ingredientsEntered();
     void share();
+    void showVersions();
 
     EditorLists m_lists;
     QString m_user;
@@ -138,4 +140,5 @@ private:
     SButton* m_leave;
     SButton* m_shareButton;
     SButton* m_allergens;
+    SButton* m_versionsButton;
 };

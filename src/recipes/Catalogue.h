@@ -14,6 +14,8 @@ public:
     static QString recipeFolder(const QString& programFolder, const QString& workspace);
     static inline const QString kBaseFolderName = QStringLiteral("Grund");
     static inline const QString kArchiveFolderName = QStringLiteral("ARCHIV");
+    // Earlier states of the recipes; never scanned, as the scan lists files only.
+    static inline const QString kVersionsFolderName = QStringLiteral("Versionen");
     static inline const QString kRecipesFolderName = QStringLiteral("KW-Rezepte");
 
     // Rescans "Grund/" and the recipe folder; missing folders contribute nothing.

@@ -15,6 +15,8 @@ inline const SettingKey kCurrentWorkspace{kSectionSettings, QStringLiteral("Aktu
 inline const SettingKey kFontSize{kSectionSettings, QStringLiteral("Schriftgroesse")};
 inline const SettingKey kFullScreen{kSectionSettings, QStringLiteral("Groß Starten")};
 inline const SettingKey kAutoStart{kSectionSettings, QStringLiteral("AutoStart")};
+// How many earlier states of one recipe are kept; beyond it the oldest go.
+inline const SettingKey kVersionsPerRecipe{kSectionSettings, QStringLiteral("Versionen je Rezept")};
 
 inline const QString kSectionServer = QStringLiteral("Server Einstellungen");
 inline const SettingKey kServerStart{kSectionServer, QStringLiteral("Server Start")};

@@ -107,6 +107,10 @@ TEST_F(SyncFixture, NewerSideWinsByTheSaveStampInsideTheFile) {
         const QByteArray winner = c.expectedRow[0] == '0' ? computerBytes : backupBytes;
         EXPECT_EQ(computerFile("Brot.mlr"), winner);
         EXPECT_EQ(backupFile("Brot.mlr"), winner);
+        // A replaced computer file stays as a version, which the next run carries across.
+        if (c.expectedRow[0] == '1')
+            EXPECT_EQ(computerFile("Versionen/Brot.mlr/2026-11-02 04-20-11.mlr"), computerBytes);
+        runSync();
         EXPECT_TRUE(runSync().rows.empty()) << "the copy keeps its save stamp";
     }
 }
@@ -350,7 +354,11 @@ TEST_F(SyncFixture, NamesThatAreNotUtf8KeepTheirBytesAndShowAsWindows1252) {
     EXPECT_EQ(readRaw(rawBackup() + "S\xFC\xDF/Torte.mlr"), recipe("2026.11.02 04:20:11"));
     EXPECT_EQ(readRaw(rawComputer() + "Br\xF6tchen.mlr"), recipe("2026.11.03 05:00:00", "neu\r\n"));
     EXPECT_EQ(readRaw(rawComputer() + "K\xE4se.mlr"), recipe("2026.11.02 04:20:11", "K\xE4se\r\n"));
-    EXPECT_EQ(entryCount(rawComputer()), 4u) << "no second file under a replaced name";
+    // Four recipes and the versions folder with the replaced Brötchen under its own bytes.
+    EXPECT_EQ(entryCount(rawComputer()), 5u) << "no second file under a replaced name";
+    EXPECT_EQ(readRaw(rawComputer() + "Versionen/Br\xF6tchen.mlr/2026-11-02 04-20-11.mlr"),
+              recipe("2026.11.02 04:20:11", "alt\r\n"));
     EXPECT_EQ(entryCount(rawBackup()), 4u);
+    runSync();
     EXPECT_TRUE(runSync().rows.empty());
 }

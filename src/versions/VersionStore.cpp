@@ -1,0 +1,294 @@
+#include "versions/VersionStore.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/NativePaths.h"
+#include "platform/Paths.h"
+#include "recipes/Catalogue.h"
+#include "recipes/RecipeFile.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <unistd.h>
+
+namespace versions {
+namespace {
+const QString kNameFormat = QStringLiteral("yyyy-MM-dd HH-mm-ss");
+using nativepaths::Kind;
+
+QString lastFolderName(const QString& folder) {
+    QString trimmed = folder;
+    while (trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    return paths::fileName(trimmed);
+}
+
+bool readAll(const QString& path, QByteArray& bytes) {
+    QFile file;
+    if (!nativepaths::openForReading(file, path, nativepaths::Links::Refuse))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFile::NoError;
+}
+
+bool makeFolders(const QString& folder) {
+    // Only the two levels below the workspace are ours to make.
+    const QString parent = paths::folderOf(folder.endsWith(u'/') ? folder.chopped(1) : folder);
+    for (const QString& level : {parent, folder}) {
+        const Kind kind = nativepaths::kindOf(level);
+        if (kind == Kind::Folder)
+            continue;
+        if (kind != Kind::Missing || !nativepaths::makeFolder(level))
+            return false;
+    }
+    return true;
+}
+
+// File names of one kind in a versions folder, oldest first.
+QStringList namesOf(const QString& folder, const QString& extension) {
+    QStringList names;
+    folders::forEachEntry(folder, [&](const folders::Entry& entry) {
+        const QString name = nativepaths::fromBytes(entry.name);
+        if (entry.kind == Kind::File && name.endsWith(extension))
+            names.append(name);
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QString recipeFileNameOf(const QString& path) {
+    const QString name = paths::fileName(path);
+    if (name.endsWith(recipefile::kPictureExtension))
+        return name.chopped(recipefile::kPictureExtension.size()) + recipefile::kExtension;
+    return name;
+}
+
+// The time part of a version's name, which orders versions of both kinds alike.
+QString timeOf(const QString& versionName) { return versionName.left(kNameFormat.size()); }
+} // namespace
+
+QString workspaceFolderOf(const QString& path) {
+    const QString folder = paths::folderOf(path);
+    if (lastFolderName(folder) == Catalogue::kBaseFolderName)
+        return paths::folderOf(folder.chopped(1));
+    return folder;
+}
+
+QString folderFor(const QString& workspaceFolder, const QString& recipeFileName) {
+    return paths::withTrailingSlash(
+        paths::join(paths::join(workspaceFolder, Catalogue::kVersionsFolderName), recipeFileName));
+}
+
+QString folderOf(const QString& path) { return folderFor(workspaceFolderOf(path), recipeFileNameOf(path)); }
+
+bool isOutsideRecipes(const QString& path) {
+    const QString folder = paths::folderOf(path);
+    const QString parent = lastFolderName(folder);
+    const QString grandParent = lastFolderName(paths::folderOf(folder.chopped(1)));
+    return parent == Catalogue::kArchiveFolderName || parent == Catalogue::kVersionsFolderName ||
+           grandParent == Catalogue::kVersionsFolderName;
+}
+
+int limit() {
+    int value = 0;
+    if (QFileInfo::exists(prefs::kFileName)) {
+        SSaveIni store(prefs::kFileName);
+        if (store.load())
+            store.getIntValue(prefs::kVersionsPerRecipe.section, prefs::kVersionsPerRecipe.key, value);
+    }
+    return value > 0 ? value : kDefaultLimit;
+}
+
+QString versionName(const QDateTime& at, const QString& extension) {
+    return at.toString(kNameFormat) + extension;
+}
+
+QString failureText(const QString& path) {
+    return QStringLiteral("Die bisherige Fassung von ") + nativepaths::shown(paths::fileName(path)) +
+           QStringLiteral(" konnte nicht in den Ordner Versionen gelegt werden:\r\n") +
+           nativepaths::shown(folderOf(path)) +
+           QStringLiteral("\r\nDeshalb habe ich nichts gespeichert, das Rezept ist unverändert.");
+}
+
+Kept keepBeforeReplacing(const QString& path, int limit) {
+    Kept kept;
+    const bool picture = path.endsWith(recipefile::kPictureExtension);
+    if (nativepaths::kindOf(path) != Kind::File || isOutsideRecipes(path))
+        return kept;
+    const auto failed = [&] { return Kept{false, QString(), failureText(path)}; };
+    QFile file;
+    if (!nativepaths::openForReading(file, path, nativepaths::Links::Refuse))
+        return failed();
+    // A recipe by its own save time: the same state kept on two PCs is the same file.
+    QDateTime at;
+    if (!picture)
+        at =
+            QDateTime::fromString(recipefile::readRecipe(file.read(recipefile::kSaveStampBytes)).data.savedAt,
+                                  recipefile::kStampFormat);
+    if (!at.isValid())
+        at = Clock::current().now();
+    const QString extension = picture ? recipefile::kPictureExtension : recipefile::kExtension;
+    const QString folder = folderOf(path);
+    if (!makeFolders(folder))
+        return failed();
+    const QString stem = at.toString(kNameFormat);
+    const QByteArray source = nativepaths::toBytes(path);
+    QByteArray bytes; // read only when a link cannot be made or a name is taken
+    bool bytesRead = false;
+    const auto content = [&] {
+        if (!bytesRead) {
+            file.seek(0);
+            bytes = file.readAll();
+            bytesRead = file.error() == QFile::NoError;
+        }
+        return bytesRead;
+    };
+    for (int n = 1;; ++n) {
+        const QString target = folder + stem + (n == 1 ? QString() : u'-' + QString::number(n)) + extension;
+        const Kind kind = nativepaths::kindOf(target);
+        if (kind == Kind::Missing) {
+            // The same bytes under a second name, at once and without copying them: every write of
+            // a recipe replaces its name with a new file, so the kept one never changes. Where the
+            // file system has no links (a FAT stick) the bytes are written.
+            const bool linked = ::link(source.constData(), nativepaths::toBytes(target).constData()) == 0;
+            if (!linked && (!content() || !atomicfile::write(target, bytes)))
+                return failed();
+            kept.path = target;
+            break;
+        }
+        QByteArray there;
+        if (kind == Kind::File && readAll(target, there) && content() && there == bytes) {
+            kept.path = target; // kept already, here or on another PC
+            break;
+        }
+        if (kind == Kind::File && !bytesRead)
+            return failed();
+    }
+    prune(folder, limit);
+    return kept;
+}
+
+bool replaceKeeping(const QString& path, const QByteArray& bytes, QString* message) {
+    const Kept kept = keepBeforeReplacing(path);
+    if (!kept.ok) {
+        if (message)
+            *message = kept.message;
+        return false;
+    }
+    if (atomicfile::write(path, bytes))
+        return true;
+    if (message)
+        *message = QStringLiteral("Fehler beim Speichern von\r\n") + nativepaths::shown(path);
+    return false;
+}
+
+void prune(const QString& folder, int limit) {
+    // Counted on the raw names first: a save lists the folder, and only one over the limit sorts it.
+    int recipes = 0;
+    int pictures = 0;
+    folders::forEach(folder, [&](QByteArrayView name, bool isFolder) {
+        if (!isFolder) {
+            recipes += name.endsWith(".mlr");
+            pictures += name.endsWith(".jpg");
+        }
+    });
+    for (const auto& [extension, count] :
+         {std::pair{recipefile::kExtension, recipes}, std::pair{recipefile::kPictureExtension, pictures}}) {
+        if (count <= limit)
+            continue;
+        const QStringList names = namesOf(folder, extension);
+        for (qsizetype i = 0; i + limit < names.size(); ++i)
+            nativepaths::removeFile(folder + names[i]);
+    }
+}
+
+std::vector<Version> listVersions(const QString& recipePath) {
+    std::vector<Version> list;
+    const QString folder = folderOf(recipePath);
+    const QStringList pictures = namesOf(folder, recipefile::kPictureExtension);
+    const QString currentPicture = recipefile::picturePath(recipePath);
+    // A picture kept at time t was the current one until t.
+    const auto pictureAt = [&](const QString& time) {
+        for (const QString& name : pictures)
+            if (timeOf(name) > time)
+                return folder + name;
+        return nativepaths::kindOf(currentPicture) == Kind::File ? currentPicture : QString();
+    };
+    const auto describe = [&](const QString& path, bool current) {
+        Version version;
+        version.path = path;
+        version.current = current;
+        QFile file;
+        if (nativepaths::openForReading(file, path)) {
+            const auto read = recipefile::readRecipe(file.read(recipefile::kSaveStampBytes));
+            version.savedBy = read.data.savedBy;
+            version.savedAt = read.data.savedAt;
+        }
+        return version;
+    };
+    if (nativepaths::kindOf(recipePath) == Kind::File) {
+        list.push_back(describe(recipePath, true));
+        list.back().picture = nativepaths::kindOf(currentPicture) == Kind::File ? currentPicture : QString();
+    }
+    QStringList names = namesOf(folder, recipefile::kExtension);
+    std::reverse(names.begin(), names.end());
+    for (const QString& name : names) {
+        list.push_back(describe(folder + name, false));
+        list.back().picture = pictureAt(timeOf(name));
+    }
+    return list;
+}
+
+bool restore(const QString& recipePath, const Version& version, const QString& user, const QDateTime& now,
+             QString* message) {
+    const auto fail = [&](const QString& text) {
+        if (message)
+            *message = text;
+        return false;
+    };
+    QByteArray bytes;
+    if (!readAll(version.path, bytes))
+        return fail(QStringLiteral("Die Version konnte nicht gelesen werden:\r\n") +
+                    nativepaths::shown(version.path));
+    const auto read = recipefile::readRecipe(bytes);
+    if (read.status != recipefile::ReadResult::Status::Ok)
+        return fail(QStringLiteral("Die Version ist keine Rezeptdatei:\r\n") +
+                    nativepaths::shown(version.path));
+    const QString workspace = workspaceFolderOf(recipePath);
+    const QString folder =
+        read.data.baseRecipe.isEmpty() ? paths::join(workspace, Catalogue::kBaseFolderName) : workspace;
+    const QString target = paths::join(folder, paths::fileName(recipePath));
+    const bool moves = target != recipePath;
+    // Every version first, so a failure leaves all files as they were.
+    for (const QString& path : {recipePath, target}) {
+        if (const Kept kept = keepBeforeReplacing(path); !kept.ok)
+            return fail(kept.message);
+    }
+    QByteArray pictureBytes;
+    const QString targetPicture = recipefile::picturePath(target);
+    QByteArray currentPictureBytes;
+    readAll(targetPicture, currentPictureBytes);
+    const bool pictureBack = !version.current && !version.picture.isEmpty() &&
+                             readAll(version.picture, pictureBytes) && pictureBytes != currentPictureBytes;
+    if (pictureBack)
+        if (const Kept kept = keepBeforeReplacing(targetPicture); !kept.ok)
+            return fail(kept.message);
+
+    if (moves && nativepaths::kindOf(folder) == Kind::Missing)
+        nativepaths::makeFolder(folder);
+    if (!atomicfile::write(target, recipefile::withSaveLine(bytes, user, now)))
+        return fail(QStringLiteral("Fehler beim Speichern von\r\n") + nativepaths::shown(target));
+    if (moves && nativepaths::kindOf(recipePath) == Kind::File) {
+        nativepaths::removeFile(recipePath);
+        nativepaths::moveFile(recipefile::picturePath(recipePath), targetPicture);
+    }
+    if (pictureBack)
+        atomicfile::write(targetPicture, pictureBytes);
+    return true;
+}
+
+} // namespace versions
