@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <dirent.h>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -31,3 +32,14 @@ inline void printReport(const char* name, double measured, double baseline) {
 
 // Prevents the optimiser from dropping a result.
 template <typename T> inline void keep(const T& value) { asm volatile("" : : "g"(&value) : "memory"); }
+
+// The least any catalogue must do: count the entries of a folder with readdir.
+inline std::size_t listBare(const char* folder) {
+    std::size_t n = 0;
+    if (DIR* dir = opendir(folder)) {
+        while (dirent* e = readdir(dir))
+            n += e->d_name[0] != '.';
+        closedir(dir);
+    }
+    return n;
+}

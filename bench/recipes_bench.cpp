@@ -32,16 +32,6 @@ QStringList makeWorkspace(const QString& folder, int count) {
     return paths;
 }
 
-std::size_t listBare(const QByteArray& folder) {
-    std::size_t n = 0;
-    if (DIR* dir = opendir(folder.constData())) {
-        while (dirent* e = readdir(dir))
-            n += e->d_name[0] != '.';
-        closedir(dir);
-    }
-    return n;
-}
-
 } // namespace
 
 int main() {
@@ -67,7 +57,7 @@ int main() {
 
     const QByteArray base = QFile::encodeName(folder + QStringLiteral("Grund"));
     const QByteArray main = QFile::encodeName(folder);
-    const double bare = medianMs(9, [&] { keep(listBare(base) + listBare(main)); });
+    const double bare = medianMs(9, [&] { keep(listBare(base.constData()) + listBare(main.constData())); });
     Catalogue catalogue;
     const double build = medianMs(9, [&] { catalogue.build(folder); });
     printRatio("catalogue of 10,000 vs bare listing", build, bare, 1.5);

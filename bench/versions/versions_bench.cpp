@@ -25,16 +25,6 @@ recipefile::RecipeTexts texts() {
     return t;
 }
 
-std::size_t listBare(const QByteArray& folder) {
-    std::size_t n = 0;
-    if (DIR* dir = opendir(folder.constData())) {
-        while (dirent* e = readdir(dir))
-            n += e->d_name[0] != '.';
-        closedir(dir);
-    }
-    return n;
-}
-
 void writePlain(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
@@ -119,7 +109,7 @@ int main() {
                 writePlain(version, bytes);
         }
     }
-    const double bare = medianMs(15, [&] { keep(listBare(base) + listBare(main)); });
+    const double bare = medianMs(15, [&] { keep(listBare(base.constData()) + listBare(main.constData())); });
     const double build = medianMs(15, [&] { catalogue.build(folder); });
     if (catalogue.recipeCount() != 10000)
         std::printf("catalogue lists %d recipes instead of 10000\n", catalogue.recipeCount());

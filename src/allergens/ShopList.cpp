@@ -95,7 +95,6 @@ QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title
     const int mm = paper.pixelsPerMm();
     const printpage::Font titleFont{6 * mm, 600};
     const printpage::Font headFont{3 * mm, 600};
-    const printpage::Font captionFont{qMax(1, 22 * mm / 10), 600};
     const printpage::Font bodyFont{qMax(1, 35 * mm / 10), 400};
     const printpage::Font legendFont{qMax(1, 25 * mm / 10), 400};
     const int lineHeight = 5 * mm;
