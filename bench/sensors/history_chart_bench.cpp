@@ -1,6 +1,6 @@
 // A year of readings every five minutes (105,120 lines) in the log viewer: reading the history into
 // day rows and chart points, and painting the chart at full-HD width. The baseline is the least any
-// viewer must do: read the file and split it into lines. Painting is printed against reading.
+// viewer must do: read the file and split it into lines; painting is measured against it too.
 #include "BenchSupport.h"
 
 #include "sensors/HistoryTable.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     chart.setLimits({2.0, 8.0});
     QImage picture(chart.size(), QImage::Format_ARGB32_Premultiplied);
     const double painting = medianMs(7, [&] { chart.render(&picture); });
-    printRatio("log viewer: paint a year on the chart", painting, reading, 0.5);
+    printRatio("log viewer: paint a year on the chart", painting, baseline, 0.5);
     std::printf("   (%lld readings on %lld columns)\n", static_cast<long long>(history.readings.size()),
                 static_cast<long long>(chart.drawnColumns().size()));
 

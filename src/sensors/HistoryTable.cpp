@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <array>
 #include <cstring>
 #include <algorithm>
 #include <map>
@@ -35,21 +36,6 @@ bool textLess(QByteArrayView a, QByteArrayView b) {
 }
 
 bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Field n (from 1) of a '#'-separated line, -1 the last; the text-based field() on bytes.
-QByteArrayView byteField(QByteArrayView line, int n) {
-    if (n == -1)
-        return line.sliced(line.lastIndexOf('#') + 1);
-    qsizetype start = 0;
-    for (int i = 1; i < n; ++i) {
-        const qsizetype next = line.indexOf('#', start);
-        if (next < 0)
-            return {};
-        start = next + 1;
-    }
-    const qsizetype end = line.indexOf('#', start);
-    return line.sliced(start, end < 0 ? line.size() - start : end - start);
-}
 
 // "HH:mm" read without building a QTime for every line; anything else goes the long way.
 std::optional<int> minuteOfDay(QByteArrayView time) {
@@ -170,9 +156,18 @@ History historyOf(const QByteArray& utf8) {
         if (line.data() == canonical.constData())
             lastCopy = canonical;
 
-        const QByteArrayView date = byteField(line, 1);
-        const QByteArrayView time = byteField(line, 2);
-        const QByteArrayView valueText = byteField(line, 8);
+        // Fields 1 to 8 in one pass over the line.
+        std::array<QByteArrayView, 8> fields;
+        for (qsizetype start = 0, n = 0; n < 8; ++n) {
+            const qsizetype end = line.indexOf('#', start);
+            fields[n] = line.sliced(start, (end < 0 ? line.size() : end) - start);
+            if (end < 0)
+                break;
+            start = end + 1;
+        }
+        const QByteArrayView date = fields[0];
+        const QByteArrayView time = fields[1];
+        const QByteArrayView valueText = fields[7];
         if (date.isEmpty() || time.isEmpty() || valueText.isEmpty())
             continue;
         // Every reading that is a number counts, -0.5 and 0.4 too; the day's lowest and highest
@@ -199,13 +194,14 @@ History historyOf(const QByteArray& utf8) {
                 day.last = time.toByteArray();
         }
         if (day.reason.isEmpty())
-            day.reason = byteField(line, 3).toByteArray();
+            day.reason = fields[2].toByteArray();
         if (const auto minute = minutes.of(date, time))
             history.readings.append({*minute, *reading});
     }
     // Lines are appended as readings come, but a clock set back must not fold the chart.
-    std::stable_sort(history.readings.begin(), history.readings.end(),
-                     [](const HistoryReading& a, const HistoryReading& b) { return a.minute < b.minute; });
+    const auto earlier = [](const HistoryReading& a, const HistoryReading& b) { return a.minute < b.minute; };
+    if (!std::is_sorted(history.readings.begin(), history.readings.end(), earlier))
+        std::stable_sort(history.readings.begin(), history.readings.end(), earlier);
 
     const QString last = textOf(lastLine);
     const QString type = field(last, 6);
