@@ -1,0 +1,102 @@
+#include "monitoring/MailQueue.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QUuid>
+
+namespace monitoring {
+
+bool MailQueue::add(const QByteArray& message) {
+    if (!QDir().mkpath(m_folder))
+        return false;
+    // The time first so that names sort oldest first; the id keeps two mails of one millisecond apart.
+    const QString name = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) +
+                         u'-' + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".eml");
+    return atomicfile::write(paths::join(m_folder, name), message);
+}
+
+QStringList MailQueue::pending() const {
+    QStringList files = QDir(m_folder).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    for (QString& file : files)
+        file = paths::join(m_folder, file);
+    return files;
+}
+
+int MailQueue::sendPending(const std::function<bool(const QByteArray&)>& send) {
+    int count = 0;
+    for (const QString& path : pending()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray message = file.readAll();
+        file.close();
+        if (!send(message))
+            break;
+        QFile::remove(path);
+        ++count;
+    }
+    return count;
+}
+
+bool sendMail(const AlarmConfig& config, const QByteArray& message, QString* error) {
+    const internet::Client client(QStringLiteral("Mehlora"));
+    const internet::Result result = client.smtpSend(config.server, config.sender, config.recipients, message);
+    if (error)
+        *error = result.error;
+    return result.ok();
+}
+
+MailSender::MailSender(AlarmConfig config, QString queueFolder, int retryMs)
+    : m_config(std::move(config)), m_queue(std::move(queueFolder)), m_retryMs(retryMs) {
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    m_retry = new QTimer;
+    m_retry->setSingleShot(true);
+    m_retry->moveToThread(&m_thread);
+    connect(m_retry, &QTimer::timeout, m_worker, [this] { sendNow(); });
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(&m_thread, &QThread::finished, m_retry, &QObject::deleteLater);
+    m_thread.setObjectName(QStringLiteral("Alarmpost"));
+    m_thread.start();
+}
+
+MailSender::~MailSender() {
+    m_thread.quit();
+    m_thread.wait();
+}
+
+bool MailSender::post(const MailText& text, const QDateTime& now) {
+    const bool queued = m_queue.add(composeMessage(m_config.sender, m_config.recipients, text, now));
+    kick();
+    return queued;
+}
+
+void MailSender::kick() { QMetaObject::invokeMethod(m_worker, [this] { sendNow(); }, Qt::QueuedConnection); }
+
+bool MailSender::waitUntilSent(int ms) const {
+    QDeadlineTimer deadline(ms);
+    while (!m_queue.pending().isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+void MailSender::sendNow() {
+    if (!m_config.sends())
+        return;
+    const int count = m_queue.sendPending([this](const QByteArray& message) { return sendMail(m_config, message); });
+    if (count > 0)
+        Q_EMIT sent(count);
+    if (!m_queue.pending().isEmpty())
+        m_retry->start(m_retryMs);
+}
+
+} // namespace monitoring
