@@ -114,6 +114,8 @@ QString SensorReadings::processSensorMessage(const QString& text) {
     appendLineToFile(historyPath(name), line);
     if (prefs)
         prefs->setValue(prefs::kSectionDevices, key + kLastSuffix, line, true);
+    if (m_surface.readingStored)
+        m_surface.readingStored(name, value);
     return firmwareReply(field(text, 2), field(text, 5));
 }
 

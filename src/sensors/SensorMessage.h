@@ -14,6 +14,8 @@ struct SensorSurface {
     std::function<void(int iconSlot)> setLampIcon;
     std::function<void(const QString& text)> setStatusLine;
     std::function<void(const QString& line)> appendMessageLine;
+    // After a reading is on disk: the alarms watch the value.
+    std::function<void(const QString& device, double value)> readingStored;
 };
 
 // Where the stores come from at the moment a reading arrives: the window replaces them at
