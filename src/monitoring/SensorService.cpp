@@ -7,6 +7,7 @@
 #include "settings/SSaveIni.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -73,7 +74,8 @@ void SensorService::tryToOwn() {
         return;
     m_ownershipTimer.stop();
     // What the window stored while it owned the sensors.
-    m_prefs->load();
+    m_prefsSize = -1;
+    currentPrefs();
     const AlarmConfig config = readAlarmConfig(m_dataFolder);
     sensors::SensorStation::Surface surface;
     surface.appendMessageLine = [](const QString& line) { qInfo().noquote() << line; };
@@ -81,17 +83,23 @@ void SensorService::tryToOwn() {
         if (!text.isEmpty())
             qWarning().noquote() << text;
     };
-    if (config.sends()) {
-        m_alarms = std::make_unique<AlarmMonitor>(config, m_dataFolder, [this] { return m_prefs; },
+    if (config.sends())
+        m_alarms = std::make_unique<AlarmMonitor>(config, m_dataFolder, [this] { return currentPrefs(); },
                                                   m_periods.alarmTickMs, m_periods.mailRetryMs);
-        surface.readingStored = [this](const QString& device, double value) { m_alarms->reading(device, value); };
-    }
+    surface.readingStored = [this](const QString& device, double value) {
+        // The file changed by our own hand: no need to read it again.
+        const QFileInfo file(m_prefs->path());
+        m_prefsStamp = file.lastModified();
+        m_prefsSize = file.size();
+        if (m_alarms)
+            m_alarms->reading(device, value);
+    };
     surface.showServerState = [](bool listening) {
         if (!listening)
             qWarning().noquote() << QStringLiteral("Sensor-Server konnte nicht lauschen.");
     };
     m_station = std::make_unique<sensors::SensorStation>(
-        paths::join(m_dataFolder, sensors::kDataFolder), [this] { return m_prefs; }, [this] { return m_firmware; },
+        paths::join(m_dataFolder, sensors::kDataFolder), [this] { return currentPrefs(); }, [this] { return m_firmware; },
         surface);
     int port = kDefaultPort;
     m_prefs->getIntValue(prefs::kServerPort.section, prefs::kServerPort.key, port);
@@ -101,6 +109,17 @@ void SensorService::tryToOwn() {
     m_station->dailyCheck();
     qInfo().noquote() << QStringLiteral("Sensor-Dienst läuft, Port ") + QString::number(port);
     Q_EMIT serverStarted(quint16(port), m_station->listening());
+}
+
+std::shared_ptr<SSaveIni> SensorService::currentPrefs() {
+    const QFileInfo file(m_prefs->path());
+    const QDateTime stamp = file.lastModified();
+    if (stamp != m_prefsStamp || file.size() != m_prefsSize) {
+        m_prefs->load();
+        m_prefsStamp = stamp;
+        m_prefsSize = file.size();
+    }
+    return m_prefs;
 }
 
 void SensorService::stop() {

@@ -3,6 +3,7 @@
 #include "monitoring/SensorOwnership.h"
 #include "sensors/SensorStation.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -41,12 +42,16 @@ Q_SIGNALS:
 
 private:
     void tryToOwn();
+    // The preferences, read again when the window changed the file (limits, switched-off devices).
+    std::shared_ptr<SSaveIni> currentPrefs();
 
     QString m_dataFolder;
     ServicePeriods m_periods;
     SensorOwnership m_ownership;
     std::shared_ptr<SSaveIni> m_prefs;
     std::shared_ptr<SSaveIni> m_firmware;
+    QDateTime m_prefsStamp;
+    qint64 m_prefsSize = -1;
     std::unique_ptr<AlarmMonitor> m_alarms;
     std::unique_ptr<sensors::SensorStation> m_station;
     QTimer m_ownershipTimer;
