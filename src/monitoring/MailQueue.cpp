@@ -2,6 +2,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -44,12 +46,32 @@ int MailQueue::sendPending(const std::function<bool(const QByteArray&)>& send) {
     return count;
 }
 
-bool sendMail(const AlarmConfig& config, const QByteArray& message, QString* error) {
+internet::Result sendMail(const AlarmConfig& config, const QByteArray& message) {
     const internet::Client client(QStringLiteral("Mehlora"));
-    const internet::Result result = client.smtpSend(config.server, config.sender, config.recipients, message);
-    if (error)
-        *error = result.error;
-    return result.ok();
+    return client.smtpSend(config.server, config.sender, config.recipients, message);
+}
+
+TestMailResult sendTestMail(const QString& programFolder, const QDateTime& now) {
+    const AlarmConfig config = readAlarmConfig(programFolder);
+    if (!config.sends())
+        return {false, QStringLiteral("Die Alarm-Mail ist nicht eingerichtet.\r\nIn der Datei \"Verbindungen.ini\" "
+                                      "fehlen im Abschnitt [Alarm] \"SMTP Server\" oder \"Empfänger\".")};
+    QString workspace;
+    SSaveIni prefs(paths::join(programFolder, prefs::kFileName));
+    if (prefs.load())
+        prefs.getValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, workspace);
+    const internet::Result result =
+        sendMail(config, composeMessage(config.sender, config.recipients, testMailText(workspace, now), now));
+    if (result.ok())
+        return {true, QStringLiteral("Die Test-Mail ist abgeschickt an:\r\n") + config.recipients.join(QStringLiteral(", "))};
+    switch (result.outcome) {
+    case internet::Outcome::NoConnection:
+        return {false, QStringLiteral("Die Test-Mail ist nicht abgeschickt.\r\nDer Mail-Server ist nicht erreichbar "
+                                      "oder hat die Anmeldung abgelehnt.")};
+    default:
+        return {false, QStringLiteral("Die Test-Mail ist nicht abgeschickt.\r\nDer Mail-Server hat sie abgelehnt "
+                                      "oder die Angaben in [Alarm] sind fehlerhaft.")};
+    }
 }
 
 MailSender::MailSender(AlarmConfig config, QString queueFolder, int retryMs)
@@ -92,7 +114,7 @@ bool MailSender::waitUntilSent(int ms) const {
 void MailSender::sendNow() {
     if (!m_config.sends())
         return;
-    const int count = m_queue.sendPending([this](const QByteArray& message) { return sendMail(m_config, message); });
+    const int count = m_queue.sendPending([this](const QByteArray& message) { return sendMail(m_config, message).ok(); });
     if (count > 0)
         Q_EMIT sent(count);
     if (!m_queue.pending().isEmpty())

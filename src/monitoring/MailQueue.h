@@ -35,9 +35,15 @@ private:
     QString m_folder;
 };
 
-// Sends one message with the configured server; true when the server accepted it. `error` gets
-// a short text without credentials.
-bool sendMail(const AlarmConfig& config, const QByteArray& message, QString* error = nullptr);
+// Sends one message with the configured server; its error text holds no credentials.
+internet::Result sendMail(const AlarmConfig& config, const QByteArray& message);
+
+// The settings' "Test-Mail": one mail to every recipient, and a German sentence on how it went.
+struct TestMailResult {
+    bool sent = false;
+    QString text;
+};
+TestMailResult sendTestMail(const QString& programFolder, const QDateTime& now);
 
 // Sends the queue from a thread of its own and tries again while mails wait.
 class MailSender : public QObject {

@@ -26,10 +26,9 @@ TEST(MailSending, MessageArrivesAtARealSmtpPeerWithItsGermanSubject) {
     SmtpPeer peer;
     ASSERT_TRUE(peer.start());
     const AlarmConfig config = configFor(peer.address());
-    QString error;
-    ASSERT_TRUE(sendMail(config, composeMessage(config.sender, config.recipients, textNumber(1), QDateTime::currentDateTime()),
-                         &error))
-        << error.toStdString();
+    const internet::Result result = sendMail(
+        config, composeMessage(config.sender, config.recipients, textNumber(1), QDateTime::currentDateTime()));
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
     const QList<QByteArray> messages = peer.messages();
     ASSERT_EQ(messages.size(), 1);
     // aiosmtpd notes the envelope; both recipients got the one message.
@@ -56,18 +55,18 @@ TEST(MailSending, RefusedAddressesAndServersSayWhyWithoutThePassword) {
         AlarmConfig config = configFor(QString::fromUtf8(c.address));
         config.sender = QString::fromUtf8(c.sender);
         config.server.password = QStringLiteral("Passwort123");
-        QString error;
-        EXPECT_FALSE(sendMail(config, "Subject: x\r\n\r\nx\r\n", &error)) << c.address;
-        EXPECT_FALSE(error.isEmpty()) << c.address;
-        EXPECT_FALSE(error.contains(QStringLiteral("Passwort123"))) << error.toStdString();
+        const internet::Result result = sendMail(config, "Subject: x\r\n\r\nx\r\n");
+        EXPECT_FALSE(result.ok()) << c.address;
+        EXPECT_FALSE(result.error.isEmpty()) << c.address;
+        EXPECT_FALSE(result.error.contains(QStringLiteral("Passwort123"))) << result.error.toStdString();
     }
     // Nobody listening: a failure, not a hang, and the password stays out of the text.
     AlarmConfig config = configFor(QStringLiteral("smtp://127.0.0.1:") + QString::number(closed));
     config.server.user = QStringLiteral("baecker");
     config.server.password = QStringLiteral("Passwort123");
-    QString error;
-    EXPECT_FALSE(sendMail(config, "Subject: x\r\n\r\nx\r\n", &error));
-    EXPECT_FALSE(error.contains(QStringLiteral("Passwort123")));
+    const internet::Result result = sendMail(config, "Subject: x\r\n\r\nx\r\n");
+    EXPECT_EQ(result.outcome, internet::Outcome::NoConnection);
+    EXPECT_FALSE(result.error.contains(QStringLiteral("Passwort123")));
 }
 
 TEST(MailSending, ServerDownThenUpEveryQueuedAlarmArrivesOnceInOrder) {

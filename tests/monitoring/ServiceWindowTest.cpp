@@ -1,3 +1,4 @@
+#include "SmtpPeer.h"
 #include "app/CMehloraDlg.h"
 #include "app/Wiring.h"
 #include "monitoring/SensorService.h"
@@ -5,8 +6,10 @@
 #include "sensors/SensorTestSupport.h"
 #include "support/PeerProcess.h"
 #include "support/ScriptedPrompter.h"
+#include "users/Einstellung.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -80,4 +83,49 @@ TEST(ServiceAndWindow, WindowShowsTheRunningServiceAndTakesOverWhenItEnds) {
     Clock::install(nullptr);
     paths::setProgramFolder(QString());
     QDir::setCurrent(previous);
+}
+
+// "Test-Mail" in the settings: one mail to the recipients, and a German answer whether it went out.
+TEST(ServiceAndWindow, TestMailButtonSaysWhetherTheMailWentOut) {
+    TempDir dir;
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.start());
+    ScriptedPrompter prompter;
+    SettingsFields fields;
+    fields.programFolder = dir.path();
+    fields.fontSize = QStringLiteral("2");
+    fields.port = QStringLiteral("80");
+    const auto alarmSection = [&](const QString& server) {
+        SSaveIni store(dir.file(QStringLiteral("Verbindungen.ini")));
+        store.setValue(s("Alarm"), s("SMTP Server"), server, false);
+        store.setValue(s("Alarm"), s("SMTP Passwort"), s("geheim123"), false);
+        store.setValue(s("Alarm"), s("Absender"), s("alarm@korn.example"), false);
+        store.setValue(s("Alarm"), s("Empfänger"), s("chef@korn.example"), false);
+        store.save();
+    };
+    struct Case {
+        QString server;
+        QString answer;
+        int mails;
+    };
+    const QList<Case> cases = {
+        {QString(), s("Die Alarm-Mail ist nicht eingerichtet."), 0},
+        {QStringLiteral("smtp://127.0.0.1:") + QString::number(peerprocess::freePort()),
+         s("Die Test-Mail ist nicht abgeschickt.\r\nDer Mail-Server ist nicht erreichbar"), 0},
+        {peer.address(), s("Die Test-Mail ist abgeschickt an:\r\nchef@korn.example"), 1},
+    };
+    for (const Case& c : cases) {
+        alarmSection(c.server);
+        Einstellung dialog(fields);
+        dialog.show();
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("testMail"));
+        ASSERT_NE(button, nullptr);
+        const qsizetype before = prompter.texts().size();
+        button->click();
+        ASSERT_TRUE(pumpUntil([&] { return prompter.texts().size() > before; }, 15000)) << c.server.toStdString();
+        EXPECT_TRUE(prompter.lastText().startsWith(c.answer)) << prompter.lastText().toStdString();
+        EXPECT_FALSE(prompter.lastText().contains(s("geheim123")));
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(peer.messages().size(), c.mails);
+    }
 }
