@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Volumes.h"
 #include "recipes/RecipeFile.h"
+#include "monitoring/PendingReasons.h"
 #include "monitoring/SensorOwnership.h"
 #include "sensors/SensorKeys.h"
 #include "sensors/SensorStation.h"
@@ -105,9 +106,12 @@ void wireSensors(MainWindowHooks& hooks) {
         const bool owned = (*ownership)->held();
         if (!(*ownership)->tryTake())
             return QString();
-        // Taken over from the service: what it stored since this window read the preferences.
-        if (!owned && prefs)
+        // Taken over from the service: what it stored since this window read the preferences, and
+        // the limit questions it could not ask.
+        if (!owned && prefs) {
             prefs->load();
+            monitoring::askPendingReasons(sensors::kDataFolder, *prefs);
+        }
         if (!*station) {
             sensors::SensorStation::Surface surface;
             surface.stopLampAnimation = [window] { window->lamp()->stopLampAnimation(); };

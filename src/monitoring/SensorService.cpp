@@ -1,5 +1,7 @@
 #include "monitoring/SensorService.h"
 
+#include "monitoring/PendingReasons.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "sensors/SensorKeys.h"
@@ -93,6 +95,13 @@ void SensorService::tryToOwn() {
         m_prefsSize = file.size();
         if (m_alarms)
             m_alarms->reading(device, value);
+    };
+    // Nobody is there to answer the limit question: the window asks it when it next starts.
+    surface.askReason = [this](const QString& device, bool upper) -> std::optional<QString> {
+        const QDateTime now = Clock::current().now();
+        keepPendingReason(paths::join(m_dataFolder, sensors::kDataFolder),
+                          {device, QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())), upper});
+        return std::nullopt;
     };
     surface.showServerState = [](bool listening) {
         if (!listening)

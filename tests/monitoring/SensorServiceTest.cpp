@@ -1,9 +1,11 @@
 #include "SmtpPeer.h"
+#include "monitoring/PendingReasons.h"
 #include "monitoring/SensorService.h"
 #include "platform/Clock.h"
 #include "sensors/Fields.h"
 #include "sensors/SensorTestSupport.h"
 #include "support/ProgramFolderScope.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QProcessEnvironment>
 #include <QTcpSocket>
@@ -192,4 +194,51 @@ TEST(SensorServiceProcess, RunsHeadlessAndLosesNoAcknowledgedReadingOnSigterm) {
     // Gone with the process: the next owner may start.
     EXPECT_FALSE(window.takenElsewhere());
     EXPECT_TRUE(window.tryTake());
+}
+
+// The limit question while only the service runs waits for the window, which asks it with the
+// time of the event and stores the reason in that event's history line.
+TEST(SensorService, LimitQuestionWaitsForTheWindowWithTheTimeOfTheEvent) {
+    TempDir dir;
+    const quint16 port = peerprocess::freePort();
+    const QString devices = s("Server Gerät");
+    writePrefs(dir, port, {{devices, s("Kühlraum 1.dat-MAX"), s("8.0")}});
+    FixedClock clock(QDateTime(QDate(2024, 3, 9), QTime(5, 0)));
+    Clock::install(&clock);
+    ScriptedPrompter prompter; // the service must not ask anything itself
+    const QString sensorFolder = dir.file(QStringLiteral("Serverdaten"));
+    {
+        SensorService service(dir.path());
+        service.start();
+        Sensor sensor(port);
+        EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#9.0#1.0")), kOk); // first of the day: no question
+        clock.set(QDateTime(QDate(2024, 3, 9), QTime(5, 10, 30)));
+        EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#9.5#1.0")), kOk);
+        EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#7.0#1.0")), kOk); // in range again
+    }
+    EXPECT_TRUE(prompter.texts().isEmpty());
+    const QList<PendingReason> pending = pendingReasons(sensorFolder);
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].device, s("Kühlraum 1"));
+    EXPECT_EQ(pending[0].at, QDateTime(QDate(2024, 3, 9), QTime(5, 10)));
+    EXPECT_TRUE(pending[0].upper);
+
+    SSaveIni prefs(dir.file(QStringLiteral("Prefs.ini")));
+    ASSERT_TRUE(prefs.load());
+    prompter.answer(Prompter::Answer::Yes);
+    prompter.text(s("Tür offen#Lieferung"));
+    askPendingReasons(sensorFolder, prefs);
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts()[0].endsWith(s("Maximal Wert Überschritten\r\nam 09.03.2024 um 05:10")))
+        << prompter.texts()[0].toStdString();
+    const QStringList lines =
+        QString::fromUtf8(dir.read(QStringLiteral("Serverdaten/Kühlraum 1.dat"))).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(sensors::field(lines[0], 3), QString());
+    EXPECT_EQ(sensors::field(lines[1], 3), s("Tür offen Lieferung"));
+    EXPECT_EQ(sensors::field(lines[2], 3), QString());
+    EXPECT_TRUE(pendingReasons(sensorFolder).isEmpty());
+    askPendingReasons(sensorFolder, prefs); // asked once only
+    EXPECT_EQ(prompter.texts().size(), 1);
+    Clock::install(nullptr);
 }
