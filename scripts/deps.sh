@@ -7,7 +7,7 @@ packages=(
   libsodium-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib poppler-utils fonts-liberation fonts-noto-color-emoji
-  xdg-utils desktop-file-utils shared-mime-info minisign
+  xdg-utils desktop-file-utils shared-mime-info minisign python3-aiosmtpd
   cups printer-driver-cups-pdf
 )
 missing=()

@@ -6,12 +6,16 @@
 #include "app/WidgetPrompter.h"
 #include "app/Wiring.h"
 #include "controls/IconSet.h"
+#include "monitoring/SensorService.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int CMehloraApp::run(int argc, char** argv) {
+    // The sensor service runs where there is no display: decided before any GUI object exists.
+    if (argc > 1 && qstrcmp(argv[1], "--sensoren") == 0)
+        return monitoring::runSensorService(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mehlora"));
     QApplication::setOrganizationName(QStringLiteral("Tavrel"));

@@ -302,11 +302,20 @@ void CMehloraDlg::startOrStopSensorServer() {
             m_prefs->getValue(prefs::kServerPort.section, prefs::kServerPort.key, port);
             m_serverAddress = u' ' + address + u':' + port;
         }
+        const QString note = m_hooks.sensorServiceNote ? m_hooks.sensorServiceNote(m_serverPort) : QString();
+        if (note.isEmpty()) {
+            m_takeoverTimer->stop();
+        } else {
+            m_serverAddress = u' ' + note;
+            m_takeoverTimer->start(m_periods.sensorTakeover);
+        }
     } else if (!m_serverStart && m_hooks.sensorServerListening && m_hooks.sensorServerListening()) {
         if (m_hooks.stopSensorServer)
             m_hooks.stopSensorServer();
         m_relistenTimer->stop();
     }
+    if (!m_serverStart)
+        m_takeoverTimer->stop();
 }
 
 void CMehloraDlg::setupDisplayMode() {

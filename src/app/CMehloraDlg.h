@@ -34,6 +34,7 @@ struct MainWindowTimerPeriods {
     int relisten = 1800000;
     int daily = 18000000;
     int volumes = 2000;
+    int sensorTakeover = 30000; // while the sensor service owns the sensors
 };
 
 // The main window: recipe chooser and command line, recipe view with scaling, message area.
@@ -226,6 +227,7 @@ private:
     QTimer* m_splashTimer = nullptr;
     QTimer* m_rememberTimer = nullptr;
     QTimer* m_relistenTimer = nullptr;
+    QTimer* m_takeoverTimer = nullptr;
     QTimer* m_dailyTimer = nullptr;
     QTimer* m_volumeTimer = nullptr;
 

@@ -30,6 +30,9 @@ struct MainWindowHooks {
     std::function<bool()> sensorServerListening;
     std::function<void()> keepSensorServerListening; // timer 2000
     std::function<void()> dailySensorCheck;          // timer 22224
+    // When another process (the sensor service) owns the sensors: the text for the information
+    // line; empty when this window may run the server.
+    std::function<QString(int port)> sensorServiceNote;
 
     // USB stick: every poll of the volumes; a new one starts the stick check.
     std::function<void(QWidget* window)> pollVolumes;

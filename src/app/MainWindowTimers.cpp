@@ -17,6 +17,12 @@ void CMehloraDlg::createTimers() {
     m_relistenTimer = make(kRelistenTimer, false);
     m_dailyTimer = make(kDailyTimer, false);
     m_volumeTimer = make(kVolumeTimer, false);
+    // The service that owns the sensors may end: then this window runs the server itself.
+    m_takeoverTimer = new QTimer(this);
+    connect(m_takeoverTimer, &QTimer::timeout, this, [this] {
+        startOrStopSensorServer();
+        showWorkspaceInfo();
+    });
 }
 
 QTimer* CMehloraDlg::timer(int id) const {

@@ -19,9 +19,12 @@
 #include "platform/Paths.h"
 #include "platform/Volumes.h"
 #include "recipes/RecipeFile.h"
+#include "monitoring/PendingReasons.h"
+#include "monitoring/SensorOwnership.h"
 #include "sensors/SensorKeys.h"
 #include "sensors/SensorStation.h"
 #include "sensors/dia_ServerLogs.h"
+#include "settings/SSaveIni.h"
 #include "sharing/FTPupload.h"
 #include "update/UpdateStart.h"
 #include "users/EditCommand.h"
@@ -94,8 +97,21 @@ std::function<void()> sensorBackupOf(CMehloraDlg* window) {
 // status line 1058 and message area.
 void wireSensors(MainWindowHooks& hooks) {
     auto station = std::make_shared<std::unique_ptr<sensors::SensorStation>>();
-    hooks.startSensorServer = [station](QWidget* widget, int port, std::shared_ptr<SSaveIni>) {
+    // Only one of window and sensor service runs the server and writes the history files.
+    auto ownership = std::make_shared<std::unique_ptr<monitoring::SensorOwnership>>();
+    hooks.startSensorServer = [station, ownership](QWidget* widget, int port, std::shared_ptr<SSaveIni> prefs) {
         auto* window = static_cast<CMehloraDlg*>(widget);
+        if (!*ownership)
+            *ownership = std::make_unique<monitoring::SensorOwnership>(window->programFolder());
+        const bool owned = (*ownership)->held();
+        if (!(*ownership)->tryTake())
+            return QString();
+        // Taken over from the service: what it stored since this window read the preferences, and
+        // the limit questions it could not ask.
+        if (!owned && prefs) {
+            prefs->load();
+            monitoring::askPendingReasons(sensors::kDataFolder, *prefs);
+        }
         if (!*station) {
             sensors::SensorStation::Surface surface;
             surface.stopLampAnimation = [window] { window->lamp()->stopLampAnimation(); };
@@ -117,9 +133,16 @@ void wireSensors(MainWindowHooks& hooks) {
         }
         return (*station)->start(static_cast<quint16>(port));
     };
-    hooks.stopSensorServer = [station] {
+    hooks.stopSensorServer = [station, ownership] {
         if (*station)
             (*station)->stop();
+        if (*ownership)
+            (*ownership)->release();
+    };
+    hooks.sensorServiceNote = [ownership](int port) {
+        if (*ownership && !(*ownership)->held())
+            return QStringLiteral("Sensor-Dienst läuft, Port ") + QString::number(port);
+        return QString();
     };
     hooks.sensorServerListening = [station] { return *station && (*station)->listening(); };
     hooks.keepSensorServerListening = [station] {
@@ -129,8 +152,8 @@ void wireSensors(MainWindowHooks& hooks) {
     hooks.openLogViewer = [](QWidget* window, const QFont& font, std::shared_ptr<SSaveIni> prefs) {
         dia_ServerLogs::open(window, font, std::move(prefs));
     };
-    hooks.dailySensorCheck = [station] {
-        if (*station)
+    hooks.dailySensorCheck = [station, ownership] {
+        if (*station && *ownership && (*ownership)->held())
             (*station)->dailyCheck();
     };
 }

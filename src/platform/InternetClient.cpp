@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <curl/curl.h>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -198,6 +200,43 @@ void setHttp(Handle& h, const QString& url, const Control& control, const QStrin
 
 const QString kBadAddress = QStringLiteral("server address is not host:port");
 
+// "smtp://host[:port]" or "smtps://host[:port]", nothing else: no user part, no path, no other
+// scheme. Without a port the scheme's own (25 or 465).
+std::optional<QByteArray> smtpUrl(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"smtp" && scheme != u"smtps") || url.host().isEmpty() ||
+        !url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != u"/") || url.hasQuery() ||
+        url.hasFragment())
+        return std::nullopt;
+    const int port = url.port(scheme == u"smtps" ? 465 : 25);
+    QByteArray host = QUrl::toAce(url.host());
+    if (host.isEmpty())
+        host = url.host().toUtf8(); // an IP address
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    return scheme.toUtf8() + "://" + host + ':' + QByteArray::number(port);
+}
+
+// An address for MAIL FROM or RCPT TO in angle brackets; nothing that could start a command.
+std::optional<QByteArray> mailbox(const QString& address) {
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 254)
+        return std::nullopt;
+    for (QChar c : trimmed)
+        if (c.unicode() < 0x21 || c.unicode() == 0x7F || c == u'<' || c == u'>')
+            return std::nullopt;
+    return '<' + trimmed.toUtf8() + '>';
+}
+
+size_t fromBuffer(char* data, size_t size, size_t count, void* source) {
+    auto* rest = static_cast<QByteArray*>(source);
+    const size_t n = std::min(size * count, size_t(rest->size()));
+    memcpy(data, rest->constData(), n);
+    rest->remove(0, qsizetype(n));
+    return n;
+}
+
 } // namespace
 
 Client::Client(QString agent) : m_agent(std::move(agent)) {}
@@ -290,6 +329,44 @@ Result Client::ftpDelete(const FtpServer& server, const QString& remotePath, con
     const QByteArray command = "DELE " + path.toUtf8();
     h.quote = curl_slist_append(nullptr, command.constData());
     curl_easy_setopt(h.curl, CURLOPT_QUOTE, h.quote);
+    return finish(h, curl_easy_perform(h.curl), Result());
+}
+
+Result Client::smtpSend(const SmtpServer& server, const QString& from, const QStringList& to,
+                        const QByteArray& message, const Control& control) const {
+    const std::optional<QByteArray> url = smtpUrl(server.address);
+    if (!url)
+        return failure<Result>(QStringLiteral("mail server address is not smtp://host:port or smtps://host:port"));
+    const std::optional<QByteArray> sender = mailbox(from);
+    if (!sender)
+        return failure<Result>(QStringLiteral("sender address is not valid"));
+    Handle h;
+    setCommon(h, control, m_agent);
+    curl_easy_setopt(h.curl, CURLOPT_URL, url->constData());
+    curl_easy_setopt(h.curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(h.curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(h.curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kStallSeconds);
+    const QByteArray user = server.user.toUtf8();
+    const QByteArray password = server.password.toUtf8();
+    if (!user.isEmpty()) {
+        curl_easy_setopt(h.curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(h.curl, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(h.curl, CURLOPT_MAIL_FROM, sender->constData());
+    for (const QString& address : to) {
+        const std::optional<QByteArray> recipient = mailbox(address);
+        if (!recipient)
+            return failure<Result>(QStringLiteral("recipient address is not valid"));
+        h.quote = curl_slist_append(h.quote, recipient->constData()); // freed with the handle
+    }
+    if (!h.quote)
+        return failure<Result>(QStringLiteral("no recipient"));
+    curl_easy_setopt(h.curl, CURLOPT_MAIL_RCPT, h.quote);
+    QByteArray rest = message;
+    curl_easy_setopt(h.curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h.curl, CURLOPT_READFUNCTION, fromBuffer);
+    curl_easy_setopt(h.curl, CURLOPT_READDATA, &rest);
+    curl_easy_setopt(h.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
     return finish(h, curl_easy_perform(h.curl), Result());
 }
 

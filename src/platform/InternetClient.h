@@ -1,16 +1,26 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <functional>
 
-// The one internet client of the program (HTTP GET, FTP put, get and delete). Every call blocks
+// The one internet client of the program (HTTP GET, FTP put, get and delete, SMTP). Every call blocks
 // its thread until the transfer ends; run it on a worker where the window must stay responsive.
 namespace internet {
 
 // An FTP server as configured: "host:port" (port 21 when none is given), user and password.
 struct FtpServer {
+    QString address;
+    QString user;
+    QString password;
+    bool isSet() const { return !address.trimmed().isEmpty(); }
+};
+
+// A mail server as configured: "smtp://host:port" (STARTTLS when offered) or "smtps://host:port",
+// user and password; without a user no login is tried.
+struct SmtpServer {
     QString address;
     QString user;
     QString password;
@@ -78,6 +88,10 @@ public:
     Result ftpGet(const FtpServer& server, const QString& remotePath, const QString& localPath,
                   bool deleteAfter, const Control& control = {}) const;
     Result ftpDelete(const FtpServer& server, const QString& remotePath, const Control& control = {}) const;
+
+    // Sends one complete message (headers and body, CRLF line ends) to every recipient.
+    Result smtpSend(const SmtpServer& server, const QString& from, const QStringList& to,
+                    const QByteArray& message, const Control& control = {}) const;
 
 private:
     QString m_agent;

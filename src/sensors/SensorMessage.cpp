@@ -114,14 +114,18 @@ QString SensorReadings::processSensorMessage(const QString& text) {
     appendLineToFile(historyPath(name), line);
     if (prefs)
         prefs->setValue(prefs::kSectionDevices, key + kLastSuffix, line, true);
+    if (m_surface.readingStored)
+        m_surface.readingStored(name, value);
     return firmwareReply(field(text, 2), field(text, 5));
 }
 
-std::optional<QString> SensorReadings::reasonFor(const QString& device, bool upper) const {
-    const QString question =
-        QStringLiteral("Temperaturabweichung erkannt.\r\n\n") + QString(12, u' ') + device +
-        QStringLiteral("\r\n\nMöchten Sie einen Grund angeben?\r\n") +
-        (upper ? QStringLiteral("Maximal Wert Überschritten") : QStringLiteral("Minimal Wert Überschritten"));
+QString reasonQuestion(const QString& device, bool upper) {
+    return QStringLiteral("Temperaturabweichung erkannt.\r\n\n") + QString(12, u' ') + device +
+           QStringLiteral("\r\n\nMöchten Sie einen Grund angeben?\r\n") +
+           (upper ? QStringLiteral("Maximal Wert Überschritten") : QStringLiteral("Minimal Wert Überschritten"));
+}
+
+std::optional<QString> askForReason(const QString& question) {
     Prompter& prompter = Prompter::current();
     if (!prompter.question(question))
         return std::nullopt;
@@ -135,6 +139,12 @@ std::optional<QString> SensorReadings::reasonFor(const QString& device, bool upp
                 c = u' ';
     }
     return reason;
+}
+
+std::optional<QString> SensorReadings::reasonFor(const QString& device, bool upper) const {
+    if (m_surface.askReason)
+        return m_surface.askReason(device, upper);
+    return askForReason(reasonQuestion(device, upper));
 }
 
 QString SensorReadings::firmwareReply(const QString& type, const QString& version) const {

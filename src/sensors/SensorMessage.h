@@ -14,7 +14,16 @@ struct SensorSurface {
     std::function<void(int iconSlot)> setLampIcon;
     std::function<void(const QString& text)> setStatusLine;
     std::function<void(const QString& line)> appendMessageLine;
+    // After a reading is on disk: the alarms watch the value.
+    std::function<void(const QString& device, double value)> readingStored;
+    // Replaces the limit question where nobody can answer it now (the service keeps it for later).
+    std::function<std::optional<QString>(const QString& device, bool upper)> askReason;
 };
+
+// The question after a limit was broken, and asking it: the reason typed after Yes (one history
+// field, so without line breaks or "#"), nothing after No or a cancelled entry.
+QString reasonQuestion(const QString& device, bool upper);
+std::optional<QString> askForReason(const QString& question);
 
 // Where the stores come from at the moment a reading arrives: the window replaces them at
 // every initialisation.

@@ -1,7 +1,9 @@
 #include "users/Einstellung.h"
 
 #include "controls/ScreenPlacement.h"
+#include "monitoring/MailQueue.h"
 #include "platform/Autostart.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "settings/PrefsKeys.h"
@@ -12,7 +14,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFutureWatcher>
 #include <QGridLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +77,8 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     QPushButton* startButton = button(QStringLiteral(">>>Starten<<<"), QStringLiteral("startSync"), this);
     QPushButton* stickButton =
         button(QStringLiteral("USB Stick erstellen"), QStringLiteral("makeStick"), this);
+    m_testMailButton = button(QStringLiteral("Test-Mail"), QStringLiteral("testMail"), this);
+    m_testMailButton->setToolTip(QStringLiteral("Schickt eine Alarm-Mail zur Probe an die Empfänger in \"Verbindungen.ini\""));
     QPushButton* okButton = button(QStringLiteral("OK"), QStringLiteral("ok"), this);
     QPushButton* cancelButton = button(QStringLiteral("Abbrechen"), QStringLiteral("cancel"), this);
     okButton->setDefault(true);
@@ -97,7 +103,8 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     grid->addWidget(startButton, row++, 1);
     grid->addWidget(stickButton, row++, 1);
     grid->addWidget(m_autoStartBox, row++, 1);
-    grid->addWidget(m_temperatureLogBox, row++, 1);
+    grid->addWidget(m_temperatureLogBox, row, 1);
+    grid->addWidget(m_testMailButton, row++, 2, 1, 2);
     grid->addWidget(m_portLabel, row, 0);
     grid->addWidget(m_portEdit, row++, 1);
     grid->addWidget(okButton, row, 2);
@@ -114,6 +121,7 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     connect(stickButton, &QPushButton::clicked, this, &Einstellung::markStickClicked);
     connect(m_autoStartBox, &QCheckBox::clicked, this, &Einstellung::autoStartClicked);
     connect(m_temperatureLogBox, &QCheckBox::clicked, this, &Einstellung::temperatureLogClicked);
+    connect(m_testMailButton, &QPushButton::clicked, this, &Einstellung::testMailClicked);
     connect(okButton, &QPushButton::clicked, this, &Einstellung::accept);
     connect(cancelButton, &QPushButton::clicked, this, &Einstellung::reject);
 
@@ -327,3 +335,18 @@ SettingsOutcome openSettings(QWidget* parent, const SettingsFields& fields) {
 }
 
 } // namespace users
+
+void Einstellung::testMailClicked() {
+    m_testMailButton->setEnabled(false);
+    const QString folder = m_fields.programFolder;
+    const QDateTime now = Clock::current().now();
+    auto* watcher = new QFutureWatcher<monitoring::TestMailResult>(this);
+    connect(watcher, &QFutureWatcher<monitoring::TestMailResult>::finished, this, [this, watcher] {
+        m_testMailButton->setEnabled(true);
+        const monitoring::TestMailResult result = watcher->result();
+        watcher->deleteLater();
+        Prompter::current().message(result.text);
+    });
+    // The mail server may take seconds to answer: the dialog stays responsive meanwhile.
+    watcher->setFuture(QtConcurrent::run([folder, now] { return monitoring::sendTestMail(folder, now); }));
+}

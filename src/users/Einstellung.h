@@ -58,6 +58,8 @@ private:
     void temperatureLogClicked();
     void showPortControls();
     void startSyncClicked();
+    // Sends one alarm test mail on a worker and says whether it went out.
+    void testMailClicked();
     // The backup folder edit belongs to the workspace shown: a typed path goes to it.
     void keepTypedBackupFolder();
 
@@ -76,6 +78,7 @@ private:
     QCheckBox* m_temperatureLogBox;
     QLineEdit* m_portEdit;
     QLabel* m_portLabel;
+    QPushButton* m_testMailButton;
 };
 
 namespace users {

@@ -1,0 +1,69 @@
+#pragma once
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// When a cold room becomes an e-mail: per device, a limit that is still broken after the delay,
+// a sensor that stays silent, and the all-clear. One event per condition, repeated while it stands,
+// never one per reading. Time comes in from the caller, so tests run hours in microseconds.
+namespace monitoring {
+
+struct AlarmTiming {
+    int delayMinutes = 15;   // an open door must not page anyone
+    int silenceMinutes = 30; // a dead sensor or a dead network
+    int repeatHours = 4;
+};
+
+struct DeviceLimits {
+    std::optional<double> lower;
+    std::optional<double> upper;
+};
+
+enum class AlarmKind { Above, Below, Silent, AllClear };
+
+struct AlarmEvent {
+    QString device;
+    AlarmKind kind = AlarmKind::Above;
+    double value = 0; // the latest reading
+    DeviceLimits limits;
+    QDateTime since; // start of the breach or of the silence; the moment of the all-clear reading
+    bool repeated = false;
+    bool operator==(const AlarmEvent&) const = default;
+};
+
+class AlarmRules {
+public:
+    explicit AlarmRules(AlarmTiming timing = {}) : m_timing(timing) {}
+
+    // A stored reading with the device's limits at that moment. Gives the all-clear when the
+    // device was alarmed and is back in range; breaches wait for `tick`.
+    QList<AlarmEvent> reading(const QString& device, double value, const DeviceLimits& limits,
+                              const QDateTime& now);
+    // A device known from earlier runs: silence counts from its last reading.
+    void seed(const QString& device, const QDateTime& lastReading);
+    // Delays that ran out, silence, repeats. Switched-off devices raise nothing.
+    QList<AlarmEvent> tick(const QDateTime& now, const QSet<QString>& switchedOff = {});
+
+private:
+    enum class Breach { None, Above, Below };
+    struct Device {
+        QDateTime lastReading;
+        double value = 0;
+        DeviceLimits limits;
+        Breach breach = Breach::None;
+        QDateTime breachSince;
+        QDateTime breachSent; // invalid until the breach was mailed
+        QDateTime silentSent; // invalid until the silence was mailed
+        bool seen = false;    // a reading arrived in this run
+    };
+    AlarmEvent eventOf(const QString& name, const Device& device, AlarmKind kind, QDateTime since,
+                       bool repeated) const;
+
+    AlarmTiming m_timing;
+    QHash<QString, Device> m_devices;
+};
+
+} // namespace monitoring
