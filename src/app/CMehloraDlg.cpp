@@ -250,6 +250,8 @@ void CMehloraDlg::initialise() {
 void CMehloraDlg::showWorkspaceInfo() {
     m_info->setText(QStringLiteral("Mehlora ") + m_workspace + QStringLiteral("    ....") + m_versionText +
                     u' ' + m_serverAddress);
+    if (m_controlsReady)
+        figurefit::fitText(m_info, font());
 }
 
 void CMehloraDlg::showSplash() {
@@ -385,6 +387,8 @@ void CMehloraDlg::fitFigures() {
     figurefit::fitText(m_amount, m_font);
     figurefit::fitText(m_total, m_font);
     figurefit::fitText(m_amountLabel, m_font);
+    // The information line (workspace, version, server address) is read in full, too.
+    figurefit::fitText(m_info, font());
 }
 
 void CMehloraDlg::applySizeRule() {

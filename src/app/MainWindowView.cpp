@@ -109,6 +109,7 @@ void CMehloraDlg::showRecipe(const QString& name) {
     if (!data.baseRecipe.isEmpty())
         info += QStringLiteral(" Grundrezept:") + data.baseRecipe;
     m_info->setText(info);
+    figurefit::fitText(m_info, font());
     m_baseRecipe = data.baseRecipe;
 
     m_weighings.clear();

@@ -68,7 +68,22 @@ void fitText(QLineEdit* edit, const QFont& base) {
 }
 
 void fitText(QLabel* label, const QFont& base) {
-    const QFont font = fontForBox(base, label->text(), label->contentsRect().size());
+    const QRect room = label->contentsRect();
+    if (label->wordWrap()) {
+        // Wrapped as the label wraps it: every line, the last one too, inside the box.
+        QFont font = base;
+        for (int pixels = pixelSizeOf(base); pixels > kMinPixelSize; --pixels) {
+            font = withPixels(base, pixels);
+            const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), 100000),
+                                                                 Qt::TextWordWrap, label->text());
+            if (needed.width() <= room.width() && needed.height() <= room.height())
+                break;
+        }
+        if (label->font() != font)
+            label->setFont(font);
+        return;
+    }
+    const QFont font = fontForBox(base, label->text(), room.size());
     if (label->font() != font)
         label->setFont(font);
 }

@@ -110,6 +110,11 @@ TEST_F(ScreenFit, MainWindowShowsEveryFigureInFull) {
         EXPECT_LE(totalMetrics.horizontalAdvance(window.totalLabel()->text()), window.totalLabel()->width())
             << amount;
     }
+    // The information line shows every wrapped line of its text inside its box.
+    const QLabel* info = window.infoLine();
+    const QRect needed = QFontMetrics(info->font()).boundingRect(QRect(0, 0, info->contentsRect().width(), 100000),
+                                                                 Qt::TextWordWrap, info->text());
+    EXPECT_LE(needed.height(), info->contentsRect().height()) << info->text().toStdString();
     // The command box shows whole letters, descenders included.
     const QFontMetrics chooserMetrics(chooser->font());
     EXPECT_GE(chooser->height(), chooserMetrics.height() + 4);
