@@ -92,7 +92,8 @@ const QList<double> kDeviationColumns = {0.0, 0.19, 0.38, 0.49, 0.60, 0.70};
 
 void deviceSection(Flow& flow, const DeviceReport& report) {
     const int chartHeight = 65 * flow.mm;
-    flow.ensure(flow.lineHeight(flow.heading) * 4 + chartHeight);
+    // The heading stays with what follows it: the chart, or the one line of a device without readings.
+    flow.ensure(flow.lineHeight(flow.heading) * 4 + (report.readings == 0 ? 0 : chartHeight));
     flow.gap();
     flow.line(QStringLiteral("Gerät: ") + deviceName(report.device), flow.heading);
     if (report.readings == 0) {

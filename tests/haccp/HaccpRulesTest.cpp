@@ -1,6 +1,7 @@
 #include "haccp/HaccpReport.h"
 #include "haccp/LimitTrace.h"
 #include "support/TempDir.h"
+#include "view/Commands.h"
 #include "HaccpFixture.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@ QDateTime berlin(int y, int m, int d, int hh, int mm) {
 } // namespace
 
 TEST(HaccpRules, DefaultPeriodIsTheLastFullMonth) {
+    EXPECT_EQ(parseCommand(s("/haccp")), Command::Haccp);
     EXPECT_EQ(defaultPeriod(QDate(2026, 1, 15)), std::make_pair(QDate(2025, 12, 1), QDate(2025, 12, 31)));
     EXPECT_EQ(defaultPeriod(QDate(2026, 3, 1)), std::make_pair(QDate(2026, 2, 1), QDate(2026, 2, 28)));
 }
