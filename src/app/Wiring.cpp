@@ -19,6 +19,7 @@
 #include "platform/FileAssociation.h"
 #include "platform/NativePaths.h"
 #include "platform/Paths.h"
+#include "platform/Prompter.h"
 #include "platform/Volumes.h"
 #include "recipes/RecipeFile.h"
 #include "sensors/SensorKeys.h"
@@ -209,8 +210,10 @@ void wireAllergens(MainWindowHooks& hooks) {
         auto* window = static_cast<CMehloraDlg*>(widget);
         const QString line = dia_Haccp::openReport(window, window->windowFont(), window->programFolder(),
                                                    window->workspace(), *window->prefs());
+        // In a box: the window showing itself again after the dialog puts the recipe's notes back
+        // into the message area.
         if (!line.isEmpty())
-            window->appendMessageLine(line);
+            Prompter::current().message(line);
     };
     hooks.printAllergenList = [](QWidget* widget) {
         auto* window = static_cast<CMehloraDlg*>(widget);
