@@ -187,6 +187,10 @@ bool CMehloraDlg::runCommand(const QString& text) {
         if (m_hooks.printAllergenList)
             m_hooks.printAllergenList(this);
         return true;
+    case Command::Haccp:
+        if (m_hooks.printHaccpReport)
+            m_hooks.printHaccpReport(this);
+        return true;
     case Command::Mixer: {
         ingredientcolumns::Choice choice = m_columnChoice;
         choice.mixerKg = mixerKg.value_or(0.0);

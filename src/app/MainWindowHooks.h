@@ -54,4 +54,6 @@ struct MainWindowHooks {
     // Allergens: the lines shown above the notes for a catalogue entry, and "/ALLERGENE".
     std::function<QStringList(QWidget* window, int catalogueIndex)> allergenLines;
     std::function<void(QWidget* window)> printAllergenList;
+    // "/HACCP": the temperature report of the sensor devices.
+    std::function<void(QWidget* window)> printHaccpReport;
 };

@@ -11,12 +11,15 @@
 #include "controls/SStatusPic.h"
 #include "editor/RezeptEingabe.h"
 #include "editor/RezeptKopie.h"
+#include "haccp/LimitTrace.h"
+#include "haccp/dia_Haccp.h"
 #include "notes/NoteFile.h"
 #include "notes/Win_Notizen.h"
 #include "platform/Clock.h"
 #include "platform/FileAssociation.h"
 #include "platform/NativePaths.h"
 #include "platform/Paths.h"
+#include "platform/Prompter.h"
 #include "platform/Volumes.h"
 #include "recipes/RecipeFile.h"
 #include "monitoring/PendingReasons.h"
@@ -38,6 +41,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -47,6 +51,9 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
     const QString folder = window.programFolder();
     const users::Preferences prefs = window.preferences();
     const users::LoginResult login = users::login(&window, window.windowFont(), folder);
+    // Limit changes made while signed in name the user in "Grenzwerte.log".
+    haccp::setSignedInUser(login.userName);
+    const auto signOut = qScopeGuard([] { haccp::setSignedInUser(QString()); });
     bool reinitialise = false;
     users::EditSteps steps;
     steps.openSettings = [&] {
@@ -221,6 +228,15 @@ void wireAllergens(MainWindowHooks& hooks) {
                 allergens::AllergenFile::damagedLine(allergens::AllergenFile::pathIn(folder)));
         *reportedDamage = damaged;
         return lines;
+    };
+    hooks.printHaccpReport = [](QWidget* widget) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        const QString line = dia_Haccp::openReport(window, window->windowFont(), window->programFolder(),
+                                                   window->workspace(), *window->prefs());
+        // In a box: the window showing itself again after the dialog puts the recipe's notes back
+        // into the message area.
+        if (!line.isEmpty())
+            Prompter::current().message(line);
     };
     hooks.printAllergenList = [](QWidget* widget) {
         auto* window = static_cast<CMehloraDlg*>(widget);

@@ -6,6 +6,8 @@
 #include "controls/SEdit.h"
 #include "controls/SListCtrl.h"
 #include "controls/ScreenPlacement.h"
+#include "haccp/LimitTrace.h"
+#include "haccp/dia_Haccp.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "sensors/HistoryTable.h"
@@ -14,6 +16,7 @@
 #include "sensors/SpreadsheetExport.h"
 #include "settings/PrefsKeys.h"
 #include "settings/SSaveIni.h"
+#include "users/Preferences.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +41,8 @@ dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& fon
     : QDialog(parent), m_prefs(std::move(prefs)), m_font(font), m_devices(new QComboBox(this)),
       m_lower(new SEdit(this)), m_upper(new SEdit(this)), m_table(new SListCtrl(this)),
       m_export(new SButton(QStringLiteral("Export Tabelle"), this)),
-      m_switchedOff(new QCheckBox(QStringLiteral("Ausgeschaltet"), this)), m_chart(new ReadingsChart(this)) {
+      m_switchedOff(new QCheckBox(QStringLiteral("Ausgeschaltet"), this)), m_chart(new ReadingsChart(this)),
+      m_report(new QPushButton(QStringLiteral("Bericht"), this)) {
     setWindowTitle(QStringLiteral("SERVER GERÄTE LOGS"));
     setFont(font);
 
@@ -65,6 +69,7 @@ dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& fon
     top->addLayout(limits, 1);
     top->addWidget(m_switchedOff);
     top->addStretch(1);
+    top->addWidget(m_report);
     top->addWidget(m_export);
     top->addWidget(ok);
 
@@ -89,6 +94,7 @@ dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& fon
     connect(m_devices, &QComboBox::activated, this, &dia_ServerLogs::selectDevice);
     connect(m_switchedOff, &QCheckBox::clicked, this, &dia_ServerLogs::storeSwitchedOff);
     connect(m_export, &QPushButton::clicked, this, &dia_ServerLogs::exportTable);
+    connect(m_report, &QPushButton::clicked, this, &dia_ServerLogs::printReport);
     connect(&m_reading, &QFutureWatcher<sensors::History>::finished, this, &dia_ServerLogs::showRows);
     m_lower->installEventFilter(this);
     m_upper->installEventFilter(this);
@@ -196,7 +202,7 @@ void dia_ServerLogs::storeLimit(QLineEdit* edit, const QString& suffix) {
     const QString text = sensors::limitText(edit->text());
     if (!text.isEmpty())
         edit->setText(text);
-    m_prefs->setValue(prefs::kSectionDevices, key + suffix, text, true);
+    haccp::storeDeviceSetting(*m_prefs, dataFolder(), key, suffix, text);
     showLimitsInChart();
 }
 
@@ -215,8 +221,8 @@ void dia_ServerLogs::storeSwitchedOff() {
     const QString key = selectedKey();
     if (key.isEmpty())
         return;
-    m_prefs->setValue(prefs::kSectionDevices, key + sensors::kSwitchedOffSuffix,
-                      m_switchedOff->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true);
+    haccp::storeDeviceSetting(*m_prefs, dataFolder(), key, sensors::kSwitchedOffSuffix,
+                              m_switchedOff->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void dia_ServerLogs::exportTable() {
@@ -244,4 +250,15 @@ void dia_ServerLogs::exportTable() {
         return;
     // Nothing is said when the file cannot be written; the old file stays whole.
     spreadsheet::writeWorkbook(path, headers, rows);
+}
+
+// The HACCP report of the workspace named in the preferences; where it went is said in a box, as
+// the viewer has no message area.
+void dia_ServerLogs::printReport() {
+    users::Preferences preferences;
+    users::readPreferences(*m_prefs, preferences);
+    const QString line =
+        dia_Haccp::openReport(this, m_font, paths::programFolder(), preferences.workspace, *m_prefs);
+    if (!line.isEmpty())
+        Prompter::current().message(line);
 }

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class ReadingsChart;
 class SButton;
 class SEdit;
@@ -33,10 +34,12 @@ public:
     QCheckBox* switchedOff() const { return m_switchedOff; }
     ReadingsChart* chart() const { return m_chart; }
     SButton* exportButton() const { return m_export; }
+    QPushButton* reportButton() const { return m_report; }
     // False from a selection until its rows are in the table.
     bool tableReady() const { return m_readingFor == m_shownFor; }
 
     void exportTable();
+    void printReport();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +63,7 @@ private:
     SButton* m_export;
     QCheckBox* m_switchedOff;
     ReadingsChart* m_chart;
+    QPushButton* m_report;
     QFutureWatcher<sensors::History> m_reading;
     // Selections read and shown; a new selection replaces the watched reading, so an earlier one
     // never reaches the table.

@@ -8,7 +8,7 @@
 #include <utility>
 
 Command parseCommand(const QString& text) {
-    static const std::array<std::pair<QString, Command>, 12> kCommands = {{
+    static const std::array<std::pair<QString, Command>, 13> kCommands = {{
         {QStringLiteral("/ALTZUNEU"), Command::AltZuNeu},
         {QStringLiteral("/NOTIZ"), Command::Notes},
         {QStringLiteral("/NOTIZEN"), Command::Notes},
@@ -21,6 +21,7 @@ Command parseCommand(const QString& text) {
         {QStringLiteral("/AUS"), Command::PowerOff},
         {QStringLiteral("/PROZENT"), Command::Percent},
         {QStringLiteral("/ALLERGENE"), Command::Allergens},
+        {QStringLiteral("/HACCP"), Command::Haccp},
     }};
     if (!text.startsWith(u'/'))
         return Command::None;

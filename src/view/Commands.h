@@ -16,7 +16,8 @@ enum class Command {
     PowerOff,
     Percent,
     Mixer,
-    Allergens
+    Allergens,
+    Haccp
 };
 
 // The whole text, ASCII letters upper-cased, must equal a command; blanks are not removed.

@@ -57,8 +57,7 @@ QImage loadPicture(const QString& path) {
 }
 
 // A path in the folder that no earlier page took.
-QString freePdfPath(const QString& folder, const QString& title, const QDateTime& time) {
-    const QString name = pdfFileName(title, time);
+QString freePdfPath(const QString& folder, const QString& name) {
     QString path = folder + name;
     for (int n = 2; QFile::exists(path); ++n)
         path = folder + name.chopped(4) + QStringLiteral(" (%1).pdf").arg(n);
@@ -134,6 +133,11 @@ Outcome printPage(const recipepage::Snapshot& snapshot, const QString& programFo
 
 Outcome printOrSave(const QString& title, const QString& programFolder, const QDateTime& time,
                     const QSizeF& pdfPaperMm, bool landscape, const Drawer& draw) {
+    return printOrSaveAs(pdfFileName(title, time), programFolder, pdfPaperMm, landscape, draw);
+}
+
+Outcome printOrSaveAs(const QString& pdfName, const QString& programFolder, const QSizeF& pdfPaperMm,
+                      bool landscape, const Drawer& draw) {
     if (std::unique_ptr<PrintDevice> printer = PrintDevice::defaultPrinter()) {
         if (landscape)
             printer->turnLandscape();
@@ -142,7 +146,7 @@ Outcome printOrSave(const QString& title, const QString& programFolder, const QD
     }
     const QString folder = programFolder + kPdfFolderName + u'/';
     QDir().mkpath(folder);
-    const QString path = freePdfPath(folder, title, time);
+    const QString path = freePdfPath(folder, pdfName);
     const std::unique_ptr<PrintDevice> pdf = PrintDevice::pdfFile(path, pdfPaperMm, kPdfDpi);
     if (draw(*pdf))
         return {Outcome::Kind::SavedAsPdf, path};

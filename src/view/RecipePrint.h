@@ -40,6 +40,9 @@ Outcome printPage(const recipepage::Snapshot& snapshot, const QString& programFo
 using Drawer = std::function<bool(PrintDevice& device)>;
 Outcome printOrSave(const QString& title, const QString& programFolder, const QDateTime& time,
                     const QSizeF& pdfPaperMm, bool landscape, const Drawer& draw);
+// The same with a file name of the caller's, ".pdf" included; " (2)" and so on keep an older file.
+Outcome printOrSaveAs(const QString& pdfName, const QString& programFolder, const QSizeF& pdfPaperMm,
+                      bool landscape, const Drawer& draw);
 
 // The line for the message area; empty when the page went to the printer. `what` names the
 // document saved as PDF.

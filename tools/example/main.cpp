@@ -174,6 +174,54 @@ QString resetDemoUser(const QString& program, const QString& name) {
 
 bool layOut(const QString& examples, const QString& program);
 
+namespace {
+// A month of readings every 15 minutes for a cold room and a freezer, the last full month before
+// today, so that "/HACCP" has something to report: one door left open in the cold room, with the
+// reason typed at the alarm.
+bool sensorHistory(const QString& program, SSaveIni& prefs) {
+    const QDate today = QDate::currentDate();
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+    const QString folder = program + QStringLiteral("Serverdaten/");
+    if (!QDir().mkpath(folder))
+        return false;
+    struct Device {
+        QString name;
+        double base;
+        QString min, max;
+    };
+    const Device devices[] = {{QStringLiteral("Kühlraum"), 4.0, QStringLiteral("2.0"), QStringLiteral("7.0")},
+                              {QStringLiteral("Tiefkühler"), -21.0, QStringLiteral("-25.0"), QStringLiteral("-18.0")}};
+    for (const Device& device : devices) {
+        QByteArray history;
+        QString last;
+        for (QDate day = first; day.month() == first.month(); day = day.addDays(1))
+            for (int minute = 0; minute < 24 * 60; minute += 15) {
+                double value = device.base + ((day.day() * 7 + minute / 15) % 9 - 4) * 0.2;
+                QString reason;
+                const bool doorOpen = device.base > 0 && day.day() == 12 && minute >= 10 * 60 && minute < 10 * 60 + 45;
+                if (doorOpen) {
+                    value = 8.5 + (minute - 10 * 60) / 15 * 0.4;
+                    if (minute > 10 * 60)
+                        reason = QStringLiteral("Tür beim Einräumen offen");
+                }
+                last = QStringLiteral("%1#%2#%3##login#Thermometer#%4#%5#1.2#192.168.0.31")
+                           .arg(day.toString(QStringLiteral("dd.MM.yyyy")),
+                                QTime(0, 0).addSecs(minute * 60).toString(QStringLiteral("HH:mm")), reason,
+                                device.name, QString::number(value, 'f', 1));
+                history += last.toUtf8() + '\n';
+            }
+        QFile file(folder + device.name + QStringLiteral(".dat"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(history) != history.size())
+            return false;
+        const QString key = device.name + QStringLiteral(".dat");
+        prefs.setValue(prefs::kSectionDevices, key + QStringLiteral("-MIN"), device.min, false);
+        prefs.setValue(prefs::kSectionDevices, key + QStringLiteral("-MAX"), device.max, false);
+        prefs.setValue(prefs::kSectionDevices, key + QStringLiteral("-LAST"), last, false);
+    }
+    return true;
+}
+} // namespace
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -218,6 +266,8 @@ bool layOut(const QString& examples, const QString& program) {
     prefs.setIntValue(prefs::kAutoStart.section, prefs::kAutoStart.key, 0, false);
     prefs.setIntValue(prefs::kServerStart.section, prefs::kServerStart.key, 0, false);
     prefs.setIntValue(prefs::kServerPort.section, prefs::kServerPort.key, 8080, false);
+    if (!sensorHistory(program, prefs))
+        std::fprintf(stderr, "Sensordaten konnten nicht angelegt werden.\n");
     if (!prefs.save()) {
         std::fprintf(stderr, "Prefs.ini konnte nicht geschrieben werden.\n");
         return false;
