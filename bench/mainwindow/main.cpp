@@ -22,6 +22,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -137,18 +139,21 @@ double processOnceMs(const QString& self, const QStringList& arguments) {
            1e6;
 }
 
-// Medians of both programs, started in turns so that a busy moment of the machine hits both.
+// The fastest start of each program, started in turns. A start is only ever slowed by the machine,
+// never sped up: on this virtual machine a stall of some 25 ms lands on every other start, on
+// either program, so medians came out 0.9x or 1.5x by the phase of that stall alone.
 std::pair<double, double> processPairMs(const QString& self, const QStringList& first,
                                         const QStringList& second) {
-    std::vector<double> a;
-    std::vector<double> b;
+    // One start of each first, unmeasured: both then find the program and its libraries in memory.
+    processOnceMs(self, first);
+    processOnceMs(self, second);
+    double a = std::numeric_limits<double>::max();
+    double b = std::numeric_limits<double>::max();
     for (int i = 0; i < 15; ++i) {
-        a.push_back(processOnceMs(self, first));
-        b.push_back(processOnceMs(self, second));
+        a = std::min(a, processOnceMs(self, first));
+        b = std::min(b, processOnceMs(self, second));
     }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[a.size() / 2], b[b.size() / 2]};
+    return {a, b};
 }
 
 } // namespace
@@ -165,6 +170,8 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString program = tmp.path() + u'/';
     writeWorkspace(program, 5000, 60);
+    // The 5,000 files just written go to disk before the clock runs, not while the window reads them.
+    ::sync();
     const QString self = QApplication::applicationFilePath();
     const auto [bare, full] =
         processPairMs(self, {QStringLiteral("bare")}, {QStringLiteral("window"), program});

@@ -53,12 +53,6 @@ CMehloraDlg::CMehloraDlg(MainWindowHooks hooks, TimerPeriods periods, QWidget* p
     // The workspace list is needed first; the pictures of the first seconds follow on the other core.
     prepareCatalogue();
     IconSet::initResources();
-    m_icons = QtConcurrent::run([] {
-        // The pictures of the first seconds, drawn once into the icon cache.
-        for (int slot : {IconSet::kLogo, IconSet::kGlassBezel})
-            IconSet::image(slot);
-        IconSet::image(IconSet::kEnvelope, kNotesIconSize);
-    });
     createControls();
     createTimers();
     qApp->installEventFilter(this);
@@ -203,17 +197,13 @@ void CMehloraDlg::initialise() {
     m_splashTimer->start(m_periods.splash);
     if (!m_volumeTimer->isActive())
         m_volumeTimer->start(m_periods.volumes);
-    m_lamp->setIconSlot(IconSet::kLogo);
     m_lamp->setLampColour(kStartLamp);
-    m_lamp->startLampAnimation();
     m_programFolder = paths::programFolder();
     m_versionText = update::runningVersionText();
     if (m_hooks.registerFileAssociation)
         m_hooks.registerFileAssociation();
-    m_notesIcon->setPixmap(IconSet::pixmap(IconSet::kEnvelope, kNotesIconSize));
     m_notesIcon->setScaledContents(true);
-    if (m_hooks.notesExist)
-        m_notesIcon->setVisible(m_hooks.notesExist());
+    showNotesIcon();
     if (m_hooks.offerUpdate && m_hooks.offerUpdate(m_programFolder)) {
         end(QDialog::Accepted);
         return;
@@ -245,6 +235,36 @@ void CMehloraDlg::initialise() {
     m_splashWanted = true;
     showSplash();
     setupDisplayMode();
+    showStartLogo();
+}
+
+void CMehloraDlg::showStartLogo() {
+    // The logo swings in the start lamp once the worker has drawn it; the window does not wait.
+    if (!m_icons.isValid()) {
+        m_icons = QtConcurrent::run([] {
+            for (int slot : {IconSet::kLogo, IconSet::kGlassBezel})
+                IconSet::image(slot);
+        });
+        connect(&m_iconsWatcher, &QFutureWatcher<void>::finished, this, &CMehloraDlg::showStartLogo);
+        m_iconsWatcher.setFuture(m_icons);
+    }
+    if (!m_icons.isFinished())
+        return;
+    // Only while nothing else has used the lamp since the start.
+    if (m_lamp->lampColour() != kStartLamp || m_lamp->mode() != SStatusPic::DiscOnly)
+        return;
+    m_lamp->setIconSlot(IconSet::kLogo);
+    m_lamp->startLampAnimation();
+}
+
+void CMehloraDlg::showNotesIcon() {
+    if (!m_hooks.notesExist)
+        return;
+    const bool exist = m_hooks.notesExist();
+    // The envelope is drawn when it is first shown.
+    if (exist && m_notesIcon->pixmap().isNull())
+        m_notesIcon->setPixmap(IconSet::pixmap(IconSet::kEnvelope, kNotesIconSize));
+    m_notesIcon->setVisible(exist);
 }
 
 void CMehloraDlg::showWorkspaceInfo() {

@@ -143,6 +143,8 @@ private:
     void workspaceChosen(int index);
     void refillChooserKeepingText(const QStringList& names, const QString& text);
     void showSplash();
+    void showStartLogo();
+    void showNotesIcon();
 
     // Recipe view (MainWindowView.cpp)
     void showRecipe(const QString& name);
@@ -212,6 +214,7 @@ private:
         QRegion shape;
     };
     QFuture<void> m_icons;
+    QFutureWatcher<void> m_iconsWatcher;
     QFuture<SplashArt> m_splashArt;
     QFutureWatcher<SplashArt> m_splashWatcher;
     bool m_splashWanted = false; // until the splash period ends or typing starts

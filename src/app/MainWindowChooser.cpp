@@ -121,8 +121,7 @@ void CMehloraDlg::openNotes() {
     if (m_hooks.openNotes)
         m_hooks.openNotes(this, m_font);
     // The envelope shows while notes exist.
-    if (m_hooks.notesExist)
-        m_notesIcon->setVisible(m_hooks.notesExist());
+    showNotesIcon();
 }
 
 void CMehloraDlg::reinitialise() {

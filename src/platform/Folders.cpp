@@ -82,6 +82,14 @@ void forEachEntry(const QString& folder, const std::function<void(const Entry& e
     closedir(dir);
 }
 
+std::size_t namesBound(const QString& folder) {
+    struct stat info {};
+    if (::stat(nativepaths::toBytes(folder).constData(), &info) != 0 || info.st_size <= 0)
+        return 0;
+    // The smallest entry of ext4 takes 12 bytes; other file systems count larger.
+    return std::min<std::size_t>(std::size_t(info.st_size) / 12, std::size_t(1) << 20);
+}
+
 void forEach(const QString& folder, const std::function<void(QByteArrayView name, bool isFolder)>& visit) {
     forEachEntry(folder, [&](const Entry& entry) {
         bool isFolder = entry.kind == Kind::Folder;

@@ -30,5 +30,9 @@ struct Entry {
 void forEachEntry(const QString& folder, const std::function<void(const Entry& entry)>& visit);
 
 // The names alone, where a link counts as what it points to: `isFolder` for a link to a folder.
+// More names than the folder can hold, read from its size: one reservation then takes a folder of
+// thousands of files, and the pages of it that are never written cost nothing. 0 when unknown.
+std::size_t namesBound(const QString& folder);
+
 void forEach(const QString& folder, const std::function<void(QByteArrayView name, bool isFolder)>& visit);
 } // namespace folders

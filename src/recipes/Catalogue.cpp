@@ -30,7 +30,7 @@ void Catalogue::build(const QString& recipeFolder) {
     previous.swap(m_entries);
     m_shownNames.clear();
     m_foldedNames.clear();
-    m_entries.reserve(std::max<std::size_t>(1024, previous.size()));
+    m_entries.reserve(std::max({std::size_t(1024), previous.size(), folders::namesBound(recipeFolder)}));
     m_entries.emplace_back();
     std::size_t reused = 1;
     appendFolder(paths::withTrailingSlash(paths::join(recipeFolder, kBaseFolderName)), previous, reused);
