@@ -187,22 +187,25 @@ bool replaceKeeping(const QString& path, const QByteArray& bytes, QString* messa
 }
 
 void prune(const QString& folder, int limit) {
-    // Counted on the raw names first: a save lists the folder, and only one over the limit sorts it.
-    int recipes = 0;
-    int pictures = 0;
-    folders::forEach(folder, [&](QByteArrayView name, bool isFolder) {
-        if (!isFolder) {
-            recipes += name.endsWith(".mlr");
-            pictures += name.endsWith(".jpg");
-        }
+    // One listing of the raw names; a name starts with its time, so byte order is age order, and
+    // only the ones beyond the limit are picked out, never the whole folder sorted.
+    std::vector<QByteArray> recipes;
+    std::vector<QByteArray> pictures;
+    folders::forEachEntry(folder, [&](const folders::Entry& entry) {
+        if (entry.kind != Kind::File)
+            return;
+        if (entry.name.endsWith(".mlr"))
+            recipes.emplace_back(entry.name.toByteArray());
+        else if (entry.name.endsWith(".jpg"))
+            pictures.emplace_back(entry.name.toByteArray());
     });
-    for (const auto& [extension, count] :
-         {std::pair{recipefile::kExtension, recipes}, std::pair{recipefile::kPictureExtension, pictures}}) {
-        if (count <= limit)
+    for (std::vector<QByteArray>* names : {&recipes, &pictures}) {
+        if (names->size() <= std::size_t(std::max(limit, 0)))
             continue;
-        const QStringList names = namesOf(folder, extension);
-        for (qsizetype i = 0; i + limit < names.size(); ++i)
-            nativepaths::removeFile(folder + names[i]);
+        const auto oldestEnd = names->end() - std::max(limit, 0);
+        std::nth_element(names->begin(), oldestEnd, names->end());
+        for (auto it = names->begin(); it != oldestEnd; ++it)
+            nativepaths::removeFile(folder + nativepaths::fromBytes(*it));
     }
 }
 

@@ -121,6 +121,13 @@ TEST_F(Versions, BeyondTheSettingTheOldestGo) {
     EXPECT_EQ(namesIn(versionsOf(s("Brot.mlr"))),
               QStringList({s("2026-12-08 06-03-00.mlr"), s("2026-12-08 06-04-00.mlr"),
                            s("2026-12-08 06-05-00.mlr")}));
+    // A lower setting takes away all the oldest beyond it at the next save.
+    {
+        SSaveIni store(prefs::kFileName);
+        store.setIntValue(prefs::kVersionsPerRecipe.section, prefs::kVersionsPerRecipe.key, 1, true);
+    }
+    ASSERT_TRUE(save(s("Brot"), s("Mehl#2000")));
+    EXPECT_EQ(namesIn(versionsOf(s("Brot.mlr"))), QStringList({s("2026-12-08 06-06-00.mlr")}));
     QFile::remove(prefs::kFileName);
     EXPECT_EQ(versions::limit(), versions::kDefaultLimit);
     QDir::setCurrent(before);
