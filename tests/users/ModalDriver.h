@@ -13,7 +13,6 @@
 class ModalDriver {
 public:
     ModalDriver() {
-        m_clock.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start(0);
     }
@@ -30,15 +29,19 @@ private:
         QWidget* top = QApplication::activeModalWidget();
         if (!top || !top->isVisible())
             return;
-        if (m_clock.elapsed() > kGiveUpMs) {
-            // A dialog no step expects would block the test for good.
-            ADD_FAILURE() << "unexpected dialog " << top->metaObject()->className();
-            if (auto* dialog = qobject_cast<QDialog*>(top))
-                dialog->reject();
+        if (m_steps.empty() || !m_steps.front().matches(top)) {
+            // A dialog no step expects would block the test for good. Counted from the moment it
+            // came on top, so that a slow machine never turns an expected dialog away.
+            if (top != m_unexpected) {
+                m_unexpected = top;
+                m_clock.restart();
+            } else if (m_clock.elapsed() > kGiveUpMs) {
+                ADD_FAILURE() << "unexpected dialog " << top->metaObject()->className();
+                if (auto* dialog = qobject_cast<QDialog*>(top))
+                    dialog->reject();
+            }
             return;
         }
-        if (m_steps.empty() || !m_steps.front().matches(top))
-            return;
         // Run outside this timer's handler: a timer does not fire again while its handler runs, and
         // the step may open the next dialog.
         QPointer<QWidget> target(top);
@@ -61,5 +64,6 @@ private:
     static constexpr qint64 kGiveUpMs = 20000;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    QPointer<QWidget> m_unexpected;
     std::deque<Step> m_steps;
 };
