@@ -1,4 +1,5 @@
 // Reading recipe files, building a catalogue and filtering it, each against a bare baseline.
+#include "BenchRecipes.h"
 #include "BenchSupport.h"
 
 #include "recipes/Catalogue.h"
@@ -13,14 +14,7 @@ namespace {
 
 QStringList makeWorkspace(const QString& folder, int count) {
     QDir().mkpath(folder + QStringLiteral("Grund"));
-    recipefile::RecipeTexts texts;
-    texts.savedBy = QStringLiteral("Bäcker");
-    texts.weighingText = QStringLiteral("Brötchen#60#2\nKaiserbrötchen#65\nSchnittbrötchen#62#3");
-    texts.ingredientText =
-        QStringLiteral("Weizenmehl Type 550#1000\nWasser#580\nHefe#40\nSalz#20\nBackmalz#15\n"
-                       "Butter#30\n\nZum Bestreuen\nMohn#50\nSesam#50");
-    texts.toleranceText = QStringLiteral("1.5");
-    texts.notesText = QStringLiteral("Teigtemperatur 24 °C\nMohn: 1#4 kg\nBacken 18 Minuten bei 230 °C");
+    const recipefile::RecipeTexts texts = rollDough();
     QStringList paths;
     const QDateTime at(QDate(2026, 1, 1), QTime(4, 0));
     for (int i = 0; i < count; ++i) {

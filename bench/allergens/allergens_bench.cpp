@@ -1,5 +1,6 @@
 // The allergens of every recipe of a 10,000-recipe workspace against reading those recipes, and the
 // counter list of 500 recipes against printing 500 recipe pages, both into PDF files.
+#include "BenchRecipes.h"
 #include "BenchSupport.h"
 
 #include "allergens/AllergenFile.h"
@@ -22,14 +23,7 @@ const QDateTime kSaved(QDate(2026, 1, 1), QTime(4, 0));
 // as an ingredient of its own.
 void makeWorkspace(const QString& folder, int count) {
     QDir().mkpath(folder + QStringLiteral("Grund"));
-    recipefile::RecipeTexts base;
-    base.savedBy = QStringLiteral("Bäcker");
-    base.weighingText = QStringLiteral("Brötchen#60#2\nKaiserbrötchen#65\nSchnittbrötchen#62#3");
-    base.ingredientText =
-        QStringLiteral("Weizenmehl Type 550#1000\nWasser#580\nHefe#40\nSalz#20\nBackmalz#15\n"
-                       "Butter#30\n\nZum Bestreuen\nMohn#50\nSesam#50");
-    base.toleranceText = QStringLiteral("1.5");
-    base.notesText = QStringLiteral("Teigtemperatur 24 °C\nMohn: 1#4 kg\nBacken 18 Minuten bei 230 °C");
+    const recipefile::RecipeTexts base = rollDough();
     recipefile::RecipeTexts derived = base;
     derived.ingredientText =
         QStringLiteral("Weizenmehl Type 550#0\nWasser#-80\nHefe#0\nSalz#0\nBackmalz#0\n"

@@ -1,5 +1,6 @@
 // A save that keeps the earlier state against a plain save, and the catalogue of a workspace whose
 // recipes carry versions against a bare listing.
+#include "BenchRecipes.h"
 #include "BenchSupport.h"
 
 #include "recipes/Catalogue.h"
@@ -13,18 +14,6 @@
 #include <unistd.h>
 
 namespace {
-recipefile::RecipeTexts texts() {
-    recipefile::RecipeTexts t;
-    t.savedBy = QStringLiteral("Bäcker");
-    t.weighingText = QStringLiteral("Laib groß#1250#2\nLaib klein#750");
-    t.ingredientText =
-        QStringLiteral("Sauerteig#\nRoggenmehl 1150#350\nAnstellgut#35\nWasser#350\n\nHauptteig\n"
-                       "Roggenmehl 1150#300\nWeizenmehl 1050#350\nWasser#380\nSalz#20\nHefe#15");
-    t.toleranceText = QStringLiteral("1");
-    t.notesText = QStringLiteral("Teigtemperatur 28 °C\nBacken 55 Minuten, fallend von 250 auf 200 °C");
-    return t;
-}
-
 void writePlain(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
@@ -41,8 +30,8 @@ int main() {
     const QDateTime start(QDate(2026, 12, 1), QTime(4, 0));
     const QString plain = folder + QStringLiteral("Grund/Ohne.mlr");
     const QString kept = folder + QStringLiteral("Grund/Mit.mlr");
-    recipefile::writeRecipeFile(plain, texts(), start);
-    recipefile::writeRecipeFile(kept, texts(), start);
+    recipefile::writeRecipeFile(plain, rollDough(), start);
+    recipefile::writeRecipeFile(kept, rollDough(), start);
     // Plain and keeping saves take turns, so that both meet the same load of the disk.
     const auto alternate = [&](int rounds, int firstSecond, double& plainMs, double& keptMs) {
         std::vector<double> plainTimes, keptTimes;
@@ -50,12 +39,12 @@ int main() {
         for (int i = 0; i < rounds; ++i) {
             const QDateTime at = start.addSecs(++second);
             const auto plainSave = [&] {
-                plainTimes.push_back(medianMs(1, [&] { recipefile::writeRecipeFile(plain, texts(), at); }));
+                plainTimes.push_back(medianMs(1, [&] { recipefile::writeRecipeFile(plain, rollDough(), at); }));
             };
             const auto keepingSave = [&] {
                 keptTimes.push_back(medianMs(1, [&] {
                     keep(versions::keepBeforeReplacing(kept, versions::kDefaultLimit));
-                    recipefile::writeRecipeFile(kept, texts(), at);
+                    recipefile::writeRecipeFile(kept, rollDough(), at);
                 }));
             };
             // Each goes first in every other round: the second of two syncs in a row is cheaper.
@@ -85,7 +74,7 @@ int main() {
     QFile::remove(plain);
     QFile::remove(kept);
     QDir(folder + QStringLiteral("Versionen")).removeRecursively();
-    const QByteArray bytes = recipefile::recipeBytes(texts(), start);
+    const QByteArray bytes = recipefile::recipeBytes(rollDough(), start);
     QStringList names;
     for (int i = 0; i < 10000; ++i) {
         names << QStringLiteral("Rezept %1 Brötchen.mlr").arg(i);

@@ -9,11 +9,7 @@
 namespace monitoring {
 
 namespace {
-QString text(const SSaveIni& store, const SettingKey& key) {
-    QString value;
-    store.getValue(key.section, key.key, value);
-    return value.trimmed();
-}
+QString text(const SSaveIni& store, const SettingKey& key) { return store.value(key).trimmed(); }
 
 int minutes(const SSaveIni& store, const SettingKey& key, int fallback) {
     bool ok = false;

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 #include "platform/Prompter.h"
+#include "settings/PrefsKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,12 @@ bool SSaveIni::getValue(const QString& section, const QString& key, QString& val
         return false;
     value = k->second;
     return true;
+}
+
+QString SSaveIni::value(const SettingKey& key) const {
+    QString text;
+    getValue(key.section, key.key, text);
+    return text;
 }
 
 bool SSaveIni::getIntValue(const QString& section, const QString& key, int& number) const {

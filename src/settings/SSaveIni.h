@@ -2,6 +2,8 @@
 #include <QString>
 #include <map>
 
+struct SettingKey;
+
 // Orders texts by plain UTF-16 code units, so upper case sorts before lower case.
 struct CodeUnitLess {
     bool operator()(const QString& a, const QString& b) const;
@@ -27,6 +29,8 @@ public:
     bool setIntValue(const QString& section, const QString& key, int number, bool saveNow);
     bool getValue(const QString& section, const QString& key, QString& value) const;
     bool getIntValue(const QString& section, const QString& key, int& number) const;
+    // The value under a named key, empty when there is none.
+    QString value(const SettingKey& key) const;
     // "*" counts through the keys of all sections in order.
     QString keyNameAt(const QString& section, int index) const;
 

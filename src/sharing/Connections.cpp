@@ -16,12 +16,6 @@ const SettingKey* const kAllKeys[] = {&kMainServer,    &kMainUser,       &kMainP
                                       &kBackupUser,    &kBackupPassword, &kListHost,     &kSite,
                                       &kButtonPicture, &kUpdateHost,     &kUpdateKey,    &kUpdateMaxSize};
 
-QString value(const SSaveIni& store, const SettingKey& key) {
-    QString text;
-    store.getValue(key.section, key.key, text);
-    return text;
-}
-
 QString withoutFinalSlash(QString address) {
     while (address.endsWith(u'/'))
         address.chop(1);
@@ -46,12 +40,12 @@ std::optional<Endpoints> readEndpoints(const QString& programFolder) {
     if (!store.load())
         return std::nullopt;
     Endpoints endpoints;
-    endpoints.main = {value(store, kMainServer), value(store, kMainUser), value(store, kMainPassword)};
-    endpoints.backup = {value(store, kBackupServer), value(store, kBackupUser),
-                        value(store, kBackupPassword)};
-    endpoints.listHost = withoutFinalSlash(value(store, kListHost));
-    endpoints.site = withoutFinalSlash(value(store, kSite));
-    endpoints.buttonPicture = value(store, kButtonPicture);
+    endpoints.main = {store.value(kMainServer), store.value(kMainUser), store.value(kMainPassword)};
+    endpoints.backup = {store.value(kBackupServer), store.value(kBackupUser),
+                        store.value(kBackupPassword)};
+    endpoints.listHost = withoutFinalSlash(store.value(kListHost));
+    endpoints.site = withoutFinalSlash(store.value(kSite));
+    endpoints.buttonPicture = store.value(kButtonPicture);
     if (!endpoints.main.isSet() || endpoints.main.user.isEmpty() || endpoints.listHost.isEmpty() ||
         endpoints.site.isEmpty())
         return std::nullopt;

@@ -16,25 +16,6 @@
 
 using namespace sensortest;
 
-namespace {
-QByteArray send(quint16 port, const QByteArray& message) {
-    QTcpSocket sensor;
-    sensor.connectToHost(QHostAddress::LocalHost, port);
-    pumpUntil([&] { return sensor.state() == QAbstractSocket::ConnectedState; }, 3000);
-    if (sensor.state() != QAbstractSocket::ConnectedState)
-        return "no connection";
-    sensor.write(message);
-    QByteArray reply;
-    pumpUntil(
-        [&] {
-            reply += sensor.readAll();
-            return reply.size() >= 4;
-        },
-        3000);
-    return reply;
-}
-} // namespace
-
 // The service owns the sensors; a window started meanwhile says so and runs no server, and takes
 // the server over when the service ends.
 TEST(ServiceAndWindow, WindowShowsTheRunningServiceAndTakesOverWhenItEnds) {
@@ -54,7 +35,7 @@ TEST(ServiceAndWindow, WindowShowsTheRunningServiceAndTakesOverWhenItEnds) {
         auto service = std::make_unique<monitoring::SensorService>(dir.path());
         service->start();
         ASSERT_TRUE(service->listening());
-        EXPECT_EQ(send(port, "login#Thermometer#Kuehlraum#4.5#1.2"), QByteArray("O\0K\0", 4));
+        EXPECT_EQ(sendReading(port, "login#Thermometer#Kuehlraum#4.5#1.2"), QByteArray("O\0K\0", 4));
 
         CMehloraDlg::TimerPeriods periods;
         periods.sensorTakeover = 20;
@@ -68,7 +49,7 @@ TEST(ServiceAndWindow, WindowShowsTheRunningServiceAndTakesOverWhenItEnds) {
         service.reset(); // the service ends
         ASSERT_TRUE(pumpUntil([&] { return !window.serverAddressText().contains(s("Sensor-Dienst")); }, 5000));
         EXPECT_TRUE(window.infoLine()->text().endsWith(u':' + QString::number(port)));
-        EXPECT_EQ(send(port, "login#Thermometer#Kuehlraum#4.7#1.2"), QByteArray("O\0K\0", 4));
+        EXPECT_EQ(sendReading(port, "login#Thermometer#Kuehlraum#4.7#1.2"), QByteArray("O\0K\0", 4));
         // The window carries on the history and the last reading the service stored.
         EXPECT_EQ(readFile(dir.file(QStringLiteral("Serverdaten/Kuehlraum.dat"))).count('\n'), 2);
         QString last;

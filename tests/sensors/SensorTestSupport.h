@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -33,6 +35,29 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
     tick.start();
     loop.exec();
     return done();
+}
+
+// One sensor message to the server on 127.0.0.1 and the first four bytes of its reply.
+inline QByteArray sendReading(quint16 port, const QByteArray& message) {
+    QTcpSocket sensor;
+    sensor.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    pumpUntil(
+        [&] {
+            return sensor.state() == QAbstractSocket::ConnectedState ||
+                   sensor.state() == QAbstractSocket::UnconnectedState;
+        },
+        3000);
+    if (sensor.state() != QAbstractSocket::ConnectedState)
+        return "no connection";
+    sensor.write(message);
+    QByteArray reply;
+    pumpUntil(
+        [&] {
+            reply += sensor.readAll();
+            return reply.size() >= 4;
+        },
+        3000);
+    return reply;
 }
 
 inline QByteArray readFile(const QString& path) {

@@ -47,27 +47,6 @@ protected:
                       "\";\n[Server Gerät]\nAlt.dat-LAST:=\"06.03.2024#22:00###login#Thermometer#Alt#4#1.0#"
                       "10.0.0.9\";\n");
     }
-    QByteArray send(quint16 port, const QByteArray& message) {
-        QTcpSocket sensor;
-        sensor.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
-        pumpUntil(
-            [&] {
-                return sensor.state() == QAbstractSocket::ConnectedState ||
-                       sensor.state() == QAbstractSocket::UnconnectedState;
-            },
-            3000);
-        if (sensor.state() != QAbstractSocket::ConnectedState)
-            return "no connection";
-        sensor.write(message);
-        QByteArray reply;
-        pumpUntil(
-            [&] {
-                reply += sensor.readAll();
-                return reply.size() >= 4;
-            },
-            3000);
-        return reply;
-    }
 
     TempDir dir;
     FixedClock clock{QDateTime(QDate(2024, 3, 7), QTime(6, 0))};
@@ -92,7 +71,7 @@ TEST_F(SensorWindowTest, ServerStartsWithTheWindowStoresReadingsAndStopsWhenSwit
     EXPECT_EQ(prompter.texts(), QStringList({s("Sensor \r\nAlt\r\n hat sich heute noch nicht gemeldet")}));
 
     window->statusLine()->setText(s("alt"));
-    EXPECT_EQ(send(port, "login#Thermometer#Kühlraum#4.5#1.2"), QByteArray("O\0K\0", 4));
+    EXPECT_EQ(sendReading(port, "login#Thermometer#Kühlraum#4.5#1.2"), QByteArray("O\0K\0", 4));
     EXPECT_EQ(readFile(dir.file(s("Serverdaten/Kühlraum.dat"))),
               s("07.03.2024#06:00###login#Thermometer#Kühlraum#4.5#1.2#127.0.0.1\n").toUtf8());
     EXPECT_EQ(window->lamp()->icon(), IconSet::image(IconSet::kThermometer));
@@ -105,14 +84,14 @@ TEST_F(SensorWindowTest, ServerStartsWithTheWindowStoresReadingsAndStopsWhenSwit
     window->prefs()->setValue(s("Server Gerät"), s("Kühlraum.dat-MIN"), s("2"), true);
     clock.set(QDateTime(QDate(2024, 3, 8), QTime(6, 0)));
     prompter.answer(Prompter::Answer::No);
-    EXPECT_EQ(send(port, "login#Thermometer#Kühlraum#1.5#1.2"), QByteArray("O\0K\0", 4));
+    EXPECT_EQ(sendReading(port, "login#Thermometer#Kühlraum#1.5#1.2"), QByteArray("O\0K\0", 4));
     EXPECT_TRUE(prompter.lastText().endsWith(s("Minimal Wert Überschritten")));
 
     writePrefs("0", port);
     window->initialise();
     EXPECT_EQ(window->serverAddressText(), QString());
     EXPECT_FALSE(window->timer(CMehloraDlg::kRelistenTimer)->isActive());
-    EXPECT_EQ(send(port, "login#Thermometer#Kühlraum#4.5#1.2"), QByteArray("no connection"));
+    EXPECT_EQ(sendReading(port, "login#Thermometer#Kühlraum#4.5#1.2"), QByteArray("no connection"));
 }
 
 TEST_F(SensorWindowTest, APortInUseTurnsTheLampRedAndTheRelistenTimerRetries) {
@@ -128,5 +107,5 @@ TEST_F(SensorWindowTest, APortInUseTurnsTheLampRedAndTheRelistenTimerRetries) {
 
     blocker.close();
     window->timerFired(CMehloraDlg::kRelistenTimer);
-    EXPECT_EQ(send(port, "login#Thermometer#A#4#1.0"), QByteArray("O\0K\0", 4));
+    EXPECT_EQ(sendReading(port, "login#Thermometer#A#4#1.0"), QByteArray("O\0K\0", 4));
 }
