@@ -14,33 +14,10 @@
 using namespace monitoring;
 using sensortest::pumpUntil;
 using sensortest::s;
+using sensortest::Sensor;
 
 namespace {
 const QByteArray kOk("O\0K\0", 4); // "OK" as UTF-16LE
-
-// A sensor talking to a server on this thread: every wait runs the event loop.
-class Sensor {
-public:
-    explicit Sensor(quint16 port) {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        pumpUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 3000);
-    }
-    QByteArray say(const QString& message) {
-        m_socket.write(message.toUtf8());
-        m_socket.flush();
-        QByteArray reply;
-        pumpUntil(
-            [&] {
-                reply += m_socket.readAll();
-                return reply.size() >= 4;
-            },
-            3000);
-        return reply;
-    }
-
-private:
-    QTcpSocket m_socket;
-};
 
 using Entries = QList<std::array<QString, 3>>; // section, key, value
 

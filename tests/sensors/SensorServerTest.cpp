@@ -15,47 +15,6 @@ QByteArray utf16(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-// A sensor on the same thread as the server: every wait runs the event loop.
-class Sensor {
-public:
-    explicit Sensor(quint16 port, const char* from = "127.0.0.1") {
-        m_socket.bind(QHostAddress(QString::fromLatin1(from)));
-        m_socket.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
-        pumpUntil([this] {
-            return m_socket.state() == QAbstractSocket::ConnectedState ||
-                   m_socket.state() == QAbstractSocket::UnconnectedState;
-        });
-        m_connected = m_socket.state() == QAbstractSocket::ConnectedState;
-    }
-    bool connected() const { return m_connected; }
-    void send(const QByteArray& bytes) {
-        m_socket.write(bytes);
-        m_socket.flush();
-    }
-    // Everything received once `bytes` have arrived or the wait is over.
-    QByteArray reply(int bytes) {
-        pumpUntil(
-            [&] {
-                m_received += m_socket.readAll();
-                return m_received.size() >= bytes;
-            },
-            3000);
-        return std::exchange(m_received, QByteArray());
-    }
-    QByteArray pending() {
-        QCoreApplication::processEvents();
-        m_received += m_socket.readAll();
-        return std::exchange(m_received, QByteArray());
-    }
-    bool closedByServer() {
-        return pumpUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 3000);
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_received;
-    bool m_connected = false;
-};
 } // namespace
 
 class SensorServerTest : public ::testing::Test, protected ReadingsFixture {

@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
+#include <utility>
 #include <memory>
 
 namespace sensortest {
@@ -37,27 +38,61 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
     return done();
 }
 
-// One sensor message to the server on 127.0.0.1 and the first four bytes of its reply.
+// A sensor talking to a server on 127.0.0.1 from this thread (from another local address where
+// a test needs one): every wait runs the event loop.
+class Sensor {
+public:
+    explicit Sensor(quint16 port, const char* from = "127.0.0.1") {
+        m_socket.bind(QHostAddress(QString::fromLatin1(from)));
+        m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        pumpUntil(
+            [this] {
+                return m_socket.state() == QAbstractSocket::ConnectedState ||
+                       m_socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            3000);
+        m_connected = m_socket.state() == QAbstractSocket::ConnectedState;
+    }
+    bool connected() const { return m_connected; }
+    void send(const QByteArray& bytes) {
+        m_socket.write(bytes);
+        m_socket.flush();
+    }
+    // Everything received once `bytes` have arrived or the wait is over.
+    QByteArray reply(int bytes) {
+        pumpUntil(
+            [&] {
+                m_received += m_socket.readAll();
+                return m_received.size() >= bytes;
+            },
+            3000);
+        return std::exchange(m_received, QByteArray());
+    }
+    QByteArray pending() {
+        QCoreApplication::processEvents();
+        m_received += m_socket.readAll();
+        return std::exchange(m_received, QByteArray());
+    }
+    bool closedByServer() {
+        return pumpUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 3000);
+    }
+    // A message and the four bytes of its answer.
+    QByteArray say(const QByteArray& message) {
+        send(message);
+        return reply(4);
+    }
+    QByteArray say(const QString& message) { return say(message.toUtf8()); }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    bool m_connected = false;
+};
+
+// One message on a connection of its own.
 inline QByteArray sendReading(quint16 port, const QByteArray& message) {
-    QTcpSocket sensor;
-    sensor.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-    pumpUntil(
-        [&] {
-            return sensor.state() == QAbstractSocket::ConnectedState ||
-                   sensor.state() == QAbstractSocket::UnconnectedState;
-        },
-        3000);
-    if (sensor.state() != QAbstractSocket::ConnectedState)
-        return "no connection";
-    sensor.write(message);
-    QByteArray reply;
-    pumpUntil(
-        [&] {
-            reply += sensor.readAll();
-            return reply.size() >= 4;
-        },
-        3000);
-    return reply;
+    Sensor sensor(port);
+    return sensor.connected() ? sensor.say(message) : QByteArray("no connection");
 }
 
 inline QByteArray readFile(const QString& path) {

@@ -6,23 +6,16 @@
 #include "controls/SStatusPic.h"
 #include "platform/Paths.h"
 #include "sensors/EasySocket.h"
+#include "support/PeerProcess.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QLabel>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace sensortest;
 
-namespace {
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-} // namespace
+using peerprocess::freePort;
 
 class SensorWindowTest : public ::testing::Test {
 protected:

@@ -13,9 +13,11 @@
 // Outside parties that tests run on 127.0.0.1 as Python processes (FTP and HTTP servers).
 namespace peerprocess {
 
+// A port free on every address: the sensor server listens on all of them, and a port that is only
+// free on 127.0.0.1 may be held by a connection of another address.
 inline quint16 freePort() {
     QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
+    probe.listen(QHostAddress::AnyIPv4, 0);
     return probe.serverPort();
 }
 
