@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Median wall time of `runs` calls, in milliseconds.
@@ -17,6 +18,26 @@ inline double medianMs(int runs, const std::function<void()>& work) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Medians of two pieces of work run in turns, each first in every other round: a slow phase of the
+// machine, or the cheaper second of two similar calls, meets both alike.
+inline std::pair<double, double> alternatingMedianMs(int rounds, const std::function<void()>& first,
+                                                     const std::function<void()>& second) {
+    std::vector<double> a;
+    std::vector<double> b;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2 == 0) {
+            a.push_back(medianMs(1, first));
+            b.push_back(medianMs(1, second));
+        } else {
+            b.push_back(medianMs(1, second));
+            a.push_back(medianMs(1, first));
+        }
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 inline void printRatio(const char* name, double measured, double baseline, double limit) {

@@ -51,9 +51,10 @@ int main() {
 
     const QByteArray base = QFile::encodeName(folder + QStringLiteral("Grund"));
     const QByteArray main = QFile::encodeName(folder);
-    const double bare = medianMs(9, [&] { keep(listBare(base.constData()) + listBare(main.constData())); });
     Catalogue catalogue;
-    const double build = medianMs(9, [&] { catalogue.build(folder); });
+    const auto [build, bare] = alternatingMedianMs(
+        15, [&] { catalogue.build(folder); },
+        [&] { keep(listBare(base.constData()) + listBare(main.constData())); });
     printRatio("catalogue of 10,000 vs bare listing", build, bare, 1.5);
 
     std::vector<double> keystrokes;

@@ -32,41 +32,22 @@ int main() {
     const QString kept = folder + QStringLiteral("Grund/Mit.mlr");
     recipefile::writeRecipeFile(plain, rollDough(), start);
     recipefile::writeRecipeFile(kept, rollDough(), start);
-    // Plain and keeping saves take turns, so that both meet the same load of the disk.
-    const auto alternate = [&](int rounds, int firstSecond, double& plainMs, double& keptMs) {
-        std::vector<double> plainTimes, keptTimes;
-        int second = firstSecond;
-        for (int i = 0; i < rounds; ++i) {
-            const QDateTime at = start.addSecs(++second);
-            const auto plainSave = [&] {
-                plainTimes.push_back(medianMs(1, [&] { recipefile::writeRecipeFile(plain, rollDough(), at); }));
-            };
-            const auto keepingSave = [&] {
-                keptTimes.push_back(medianMs(1, [&] {
-                    keep(versions::keepBeforeReplacing(kept, versions::kDefaultLimit));
-                    recipefile::writeRecipeFile(kept, rollDough(), at);
-                }));
-            };
-            // Each goes first in every other round: the second of two syncs in a row is cheaper.
-            if (i % 2 == 0) {
-                plainSave();
-                keepingSave();
-            } else {
-                keepingSave();
-                plainSave();
-            }
-        }
-        std::sort(plainTimes.begin(), plainTimes.end());
-        std::sort(keptTimes.begin(), keptTimes.end());
-        plainMs = plainTimes[plainTimes.size() / 2];
-        keptMs = keptTimes[keptTimes.size() / 2];
+    // Plain and keeping saves take turns, so that both meet the same load of the disk; each save
+    // is a new state, so that every save with versions keeps one.
+    int second = 0;
+    const auto plainSave = [&] { recipefile::writeRecipeFile(plain, rollDough(), start.addSecs(++second)); };
+    const auto keepingSave = [&] {
+        keep(versions::keepBeforeReplacing(kept, versions::kDefaultLimit));
+        recipefile::writeRecipeFile(kept, rollDough(), start.addSecs(++second));
     };
-    double without = 0, with = 0;
-    alternate(150, 0, without, with);
+    const auto [with, without] = alternatingMedianMs(150, keepingSave, plainSave);
     printRatio("save keeping its version vs plain save", with, without, 1.3);
     // On: the recipe has its full 200 versions and each save drops the oldest.
-    alternate(150, 1000, without, with);
-    printRatio("save at 200 versions vs plain save", with, without, 1.3);
+    second = 1000;
+    for (int i = 150; i < versions::kDefaultLimit; ++i)
+        keepingSave();
+    const auto [withFull, withoutFull] = alternatingMedianMs(150, keepingSave, plainSave);
+    printRatio("save at 200 versions vs plain save", withFull, withoutFull, 1.3);
 
     // 10,000 recipes, first alone, then with 20 versions each. The versions are links to one file:
     // the catalogue must not look at them at all, so their bytes do not matter, and the disk stays

@@ -30,7 +30,11 @@ void Catalogue::build(const QString& recipeFolder) {
     previous.swap(m_entries);
     m_shownNames.clear();
     m_foldedNames.clear();
-    m_entries.reserve(std::max({std::size_t(1024), previous.size(), folders::namesBound(recipeFolder)}));
+    // A first reading takes its room from the folder's size, a later one from the last count.
+    m_entries.reserve(std::max<std::size_t>(
+        1024, previous.size() > 1 ? previous.size()
+                             : folders::namesBound(recipeFolder) +
+                                   folders::namesBound(paths::join(recipeFolder, kBaseFolderName))));
     m_entries.emplace_back();
     std::size_t reused = 1;
     appendFolder(paths::withTrailingSlash(paths::join(recipeFolder, kBaseFolderName)), previous, reused);
