@@ -146,7 +146,9 @@ void FTPupload::buildControls() {
     m_published->setShowGrid(true);
     m_published->addColumn(QStringLiteral("Rezept"), Qt::AlignLeft, 250);
     m_published->addColumn(QStringLiteral("Downloads"), Qt::AlignLeft, 50);
-    m_published->horizontalHeader()->setStretchLastSection(true);
+    // The name takes the room; the count column is as wide as its header, which stays readable.
+    m_published->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_published->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_countProgress = named(new QProgressBar(this), "countProgress");
     m_countProgress->setOrientation(Qt::Vertical);
     m_countProgress->setTextVisible(false);

@@ -57,6 +57,17 @@ void expectFiguresFit(const QTableWidget* list, std::initializer_list<int> figur
         }
 }
 
+// Every column header is read in full.
+void expectHeadersFit(const QTableWidget* list) {
+    const QHeaderView* header = list->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    for (int column = 0; column < list->columnCount(); ++column) {
+        const QString text = list->horizontalHeaderItem(column) ? list->horizontalHeaderItem(column)->text() : QString();
+        EXPECT_LE(metrics.horizontalAdvance(text), figurefit::cellTextRoom(header->sectionSize(column)))
+            << text.toStdString();
+    }
+}
+
 QByteArray recipe(const QStringList& weighings, const QStringList& ingredients, const QStringList& notes) {
     recipefile::RecipeTexts texts;
     texts.savedBy = s("Meister");
@@ -242,6 +253,10 @@ TEST_F(ScreenFit, DialogsFitTheScreen) {
         sharing.startTimer()->stop();
         sharing.setFont(large);
         expectOnScreen(&sharing, "sharing");
+        // Also at the smallest size the dialog can be given.
+        sharing.resize(sharing.minimumSizeHint());
+        QApplication::processEvents();
+        expectHeadersFit(sharing.published());
     }
     {
         RezeptKopie copy(dir.file(s("Hefezopf.mlr")), dir.path());
