@@ -35,6 +35,7 @@
 #include "users/Workspaces.h"
 #include "users/ersterstart.h"
 #include "users/password.h"
+#include "versions/VersionStore.h"
 #include "view/RecipePrint.h"
 #include "watercalc/Thermo_mix.h"
 
@@ -67,6 +68,7 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
                               prefs.serverStart,
                               QString::number(prefs.serverPort),
                               login.userName};
+        fields.versionsPerRecipe = QString::number(versions::limit());
         return users::openSettings(&window, fields);
     };
     steps.openEditor = [&](const QString& user) {

@@ -51,6 +51,7 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
       m_userBox(named(new QComboBox(this), QStringLiteral("users"))),
       m_backupEdit(named(new QLineEdit(this), QStringLiteral("backupFolder"))),
       m_fontSizeEdit(named(new QLineEdit(this), QStringLiteral("fontSize"))),
+      m_versionsEdit(named(new QLineEdit(this), QStringLiteral("versionsPerRecipe"))),
       m_largeStartBox(
           named(new QCheckBox(QStringLiteral("Groß Starten"), this), QStringLiteral("largeStart"))),
       m_autoStartBox(named(new QCheckBox(QStringLiteral("Autostart"), this), QStringLiteral("autoStart"))),
@@ -60,8 +61,9 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
       m_portLabel(named(new QLabel(QStringLiteral("Port auf dem Server läuft"), this),
                         QStringLiteral("serverPortLabel"))) {
     setWindowTitle(QStringLiteral("Einstellungen"));
-    m_portEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    for (QLineEdit* number : {m_portEdit, m_versionsEdit})
+        number->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), number));
     // Hidden port controls keep their room, so ticking "Temperatur Protokoll" does not resize.
     for (QWidget* portControl : std::initializer_list<QWidget*>{m_portEdit, m_portLabel}) {
         QSizePolicy policy = portControl->sizePolicy();
@@ -99,6 +101,8 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     grid->addWidget(m_largeStartBox, row++, 1);
     grid->addWidget(new QLabel(QStringLiteral("Schriftgröße"), this), row, 0);
     grid->addWidget(m_fontSizeEdit, row++, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Versionen je Rezept"), this), row, 0);
+    grid->addWidget(m_versionsEdit, row++, 1);
     grid->addWidget(new QLabel(QStringLiteral("BackUp Syncronisieren"), this), row, 0);
     grid->addWidget(startButton, row++, 1);
     grid->addWidget(stickButton, row++, 1);
@@ -154,6 +158,7 @@ void Einstellung::refresh() {
     m_backupEdit->setText(m_fields.backupFolder);
     m_userBox->setCurrentIndex(matchingEntry(m_userBox, m_fields.user));
     m_fontSizeEdit->setText(m_fields.fontSize);
+    m_versionsEdit->setText(m_fields.versionsPerRecipe);
     m_largeStartBox->setChecked(m_fields.largeStart);
     m_autoStartBox->setChecked(m_fields.autoStart);
     m_temperatureLogBox->setChecked(m_fields.temperatureLog);
@@ -165,6 +170,7 @@ void Einstellung::takeOver() {
     m_fields.backupFolder = m_backupEdit->text();
     m_fields.user = m_userBox->currentIndex() < 0 ? QString() : m_userBox->currentText();
     m_fields.fontSize = m_fontSizeEdit->text();
+    m_fields.versionsPerRecipe = m_versionsEdit->text();
     m_fields.largeStart = m_largeStartBox->isChecked();
     m_fields.autoStart = m_autoStartBox->isChecked();
     m_fields.temperatureLog = m_temperatureLogBox->isChecked();
@@ -310,8 +316,9 @@ void Einstellung::accept() {
     }
     const gruppe& selected = m_workspaces.entries[static_cast<std::size_t>(index)];
     m_fields.workspace = selected.workspaceName;
-    users::saveSettings(prefs::kFileName, {selected.workspaceName, m_fields.fontSize, m_fields.largeStart,
-                                           m_fields.autoStart, m_fields.temperatureLog, m_fields.port});
+    users::saveSettings(prefs::kFileName,
+                        {selected.workspaceName, m_fields.fontSize, m_fields.largeStart, m_fields.autoStart,
+                         m_fields.temperatureLog, m_fields.port, m_fields.versionsPerRecipe});
     users::writeWorkspaceFile(m_fields.programFolder, m_workspaces);
     if (!m_fields.backupFolder.isEmpty()) {
         // The copy goes with hashes only; the file here then gets the same ones.

@@ -25,6 +25,7 @@ struct SettingsFields {
     QString port;
     QString loggedInUser;           // asked about before removing; never selected
     bool synchroniseOffered = true; // ">>>Starten<<<" can hand a synchronisation to the caller
+    QString versionsPerRecipe;      // how many earlier states of a recipe are kept; empty keeps the file's
 };
 
 // The settings: workspaces with their backup folders, users, font size, display and start options,
@@ -73,6 +74,7 @@ private:
     QComboBox* m_userBox;
     QLineEdit* m_backupEdit;
     QLineEdit* m_fontSizeEdit;
+    QLineEdit* m_versionsEdit;
     QCheckBox* m_largeStartBox;
     QCheckBox* m_autoStartBox;
     QCheckBox* m_temperatureLogBox;

@@ -45,8 +45,9 @@ struct SettingsValues {
     bool autoStart = false;
     bool temperatureLog = false;
     QString portText;
+    QString versionsText; // left as the file has it when empty
 };
-// Replaces exactly the six values in the file at `path`, keeping every other key; false when it
+// Replaces exactly these values in the file at `path`, keeping every other key; false when it
 // cannot be written.
 bool saveSettings(const QString& path, const SettingsValues& values);
 

@@ -223,6 +223,7 @@ TEST_F(SettingsTest, OkWritesPrefsWorkspacesAndPasswordCopyKeepingOtherKeys) {
     child<QLineEdit>(d.get(), "fontSize")->setText(s("4"));
     child<QCheckBox>(d.get(), "largeStart")->setChecked(true);
     child<QLineEdit>(d.get(), "serverPort")->setText(s(""));
+    child<QLineEdit>(d.get(), "versionsPerRecipe")->setText(s("50"));
     click(d.get(), "ok");
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_FALSE(d->isVisible());
@@ -233,6 +234,7 @@ TEST_F(SettingsTest, OkWritesPrefsWorkspacesAndPasswordCopyKeepingOtherKeys) {
     EXPECT_EQ(prefsValue(prefs::kAutoStart), s("0"));
     EXPECT_EQ(prefsValue(prefs::kServerStart), s("0"));
     EXPECT_EQ(prefsValue(prefs::kServerPort), QString());
+    EXPECT_EQ(prefsValue(prefs::kVersionsPerRecipe), s("50"));
     EXPECT_EQ(prefsValue(prefs::kServicePassword), s("$argon2id$v"));
     EXPECT_EQ(prefsValue({s("Server Gerät"), s("Ofen.txtLetzter")}), s("210"));
     EXPECT_EQ(backupFolderOf(dir.path(), s("Konditorei")), backup.path());
