@@ -7,13 +7,15 @@
 
 namespace update {
 
-bool downloadFile(const QString& address, const QString& localPath, std::chrono::milliseconds timeLimit) {
+bool downloadFile(const QString& address, const QString& localPath, std::chrono::milliseconds timeLimit,
+                  qint64 maxBytes) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return false;
     internet::Control control;
     control.timeLimit = timeLimit;
+    control.maxBytes = maxBytes;
     // Into memory first: the status decides before anything of the old file changes.
     const internet::HttpReply reply =
         internet::Client(QStringLiteral("MFC_Downloader")).httpGet(address, control);

@@ -137,6 +137,10 @@ TEST_F(UpdateHostTest, DownloadFileTakesOnlyAComplete200) {
         EXPECT_FALSE(downloadFile(address, target)) << address.toStdString();
         EXPECT_EQ(folder.read(s("UpdateController.ini")), QByteArray("alt")) << address.toStdString();
     }
+    // A list beyond the bound is refused, however fast it comes.
+    peer->serve(s("/gross.ini"), QByteArray(kPlainFileMaxBytes + 1, 'x'));
+    EXPECT_FALSE(downloadFile(peer->address() + s("/gross.ini"), target));
+    EXPECT_EQ(folder.read(s("UpdateController.ini")), QByteArray("alt"));
     // A folder that cannot hold the file.
     EXPECT_FALSE(downloadFile(peer->address() + s("/UpdateController.ini"), folder.file(s("fehlt/x.ini"))));
     EXPECT_TRUE(prompter.shown().empty());
