@@ -30,9 +30,9 @@ std::optional<double> storedLimit(const SSaveIni& prefs, const QString& key) {
     return sensors::limitValue(value);
 }
 
-// The viewer's chart of the period's readings with the limits in force at its end, drawn at a
-// screen-like size and scaled into the box, so that its lettering keeps its proportions.
-QImage chartImage(const QList<sensors::HistoryReading>& readings, const haccp::DeviceLimits& limits,
+// The viewer's chart of the period's readings with each limit drawn as long as it was in force,
+// drawn at a screen-like size and scaled into the box, so that its lettering keeps its proportions.
+QImage chartImage(const QList<sensors::HistoryReading>& readings, const QList<ReadingsChart::LimitStep>& limits,
                   const QSize& box) {
     ReadingsChart chart;
     QFont font(QStringLiteral("Arial"));
@@ -41,7 +41,7 @@ QImage chartImage(const QList<sensors::HistoryReading>& readings, const haccp::D
     const int width = 1800;
     chart.resize(width, qMax(200, width * box.height() / qMax(1, box.width())));
     chart.setReadings(readings);
-    chart.setLimits({limits.lower, limits.upper});
+    chart.setLimitSteps(limits);
     QImage image(chart.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -68,7 +68,7 @@ recipeprint::Outcome printReport(const Request& request, const SSaveIni& prefs, 
     const qint64 fromMinute = QDateTime(request.from, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() / 60;
     const qint64 toMinute = QDateTime(request.to.addDays(1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() / 60;
     QHash<QString, QList<sensors::HistoryReading>> chartReadings;
-    QHash<QString, haccp::DeviceLimits> endLimits;
+    QHash<QString, QList<ReadingsChart::LimitStep>> chartLimits;
     for (const haccp::DeviceReport& report : reports) {
         if (report.readings == 0)
             continue;
@@ -77,7 +77,13 @@ recipeprint::Outcome printReport(const Request& request, const SSaveIni& prefs, 
             if (reading.minute >= fromMinute && reading.minute < toMinute)
                 readings.append(reading);
         chartReadings.insert(report.device, readings);
-        endLimits.insert(report.device, report.limitsAtEnd);
+        QList<ReadingsChart::LimitStep> steps;
+        for (const auto& [when, limits] : haccp::limitSteps(report))
+            // Counted like the readings: local time read as if it were UTC.
+            steps.append({when.isValid() ? QDateTime(when.date(), when.time(), Qt::UTC).toSecsSinceEpoch() / 60
+                                         : fromMinute,
+                          {limits.lower, limits.upper}});
+        chartLimits.insert(report.device, steps);
     }
     const haccp::ReportHeader header{request.workspace, request.from, request.to, now, haccp::actingUser()};
     const QString title = haccp::reportTitle(request.workspace, request.from, request.to);
@@ -97,7 +103,7 @@ recipeprint::Outcome printReport(const Request& request, const SSaveIni& prefs, 
             }
             for (const printpage::Item& item : pages[n]) {
                 if (item.kind == printpage::Item::Kind::Picture)
-                    device.draw(item, chartImage(chartReadings.value(item.text), endLimits.value(item.text),
+                    device.draw(item, chartImage(chartReadings.value(item.text), chartLimits.value(item.text),
                                                  item.box.size()));
                 else
                     device.draw(item);

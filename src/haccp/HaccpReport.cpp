@@ -91,6 +91,16 @@ DeviceLimits limitsAt(const DeviceLimits& now, const QList<LimitChange>& changes
     return limits;
 }
 
+QList<std::pair<QDateTime, DeviceLimits>> limitSteps(const DeviceReport& report) {
+    QList<std::pair<QDateTime, DeviceLimits>> steps{{QDateTime(), report.limitsAtStart}};
+    DeviceLimits limits = report.limitsAtStart;
+    for (const LimitChange& change : report.changes) {
+        apply(limits, change, true);
+        steps.append({change.when, limits});
+    }
+    return steps;
+}
+
 DeviceReport deviceReport(const QString& device, const QByteArray& history, const DeviceLimits& now,
                           const QList<LimitChange>& allChanges, const QDate& from, const QDate& to) {
     DeviceReport report;

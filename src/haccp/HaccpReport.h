@@ -59,6 +59,9 @@ std::pair<QDate, QDate> defaultPeriod(const QDate& today);
 DeviceLimits limitsAt(const DeviceLimits& now, const QList<LimitChange>& changes, const QString& device,
                       const QDateTime& moment);
 
+// The limits over the report's period: those at its start (no time), then those after each change.
+QList<std::pair<QDateTime, DeviceLimits>> limitSteps(const DeviceReport& report);
+
 // The report of one device from its history bytes; readings count by the date they carry.
 DeviceReport deviceReport(const QString& device, const QByteArray& history, const DeviceLimits& now,
                           const QList<LimitChange>& allChanges, const QDate& from, const QDate& to);

@@ -41,9 +41,28 @@ void ReadingsChart::setReadings(QList<sensors::HistoryReading> readings) {
     updateRange();
 }
 
-void ReadingsChart::setLimits(const sensors::Limits& limits) {
-    m_limits = limits;
+void ReadingsChart::setLimits(const sensors::Limits& limits) { setLimitSteps({{0, limits}}); }
+
+void ReadingsChart::setLimitSteps(QList<LimitStep> steps) {
+    if (steps.isEmpty())
+        steps.append(LimitStep());
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const LimitStep& a, const LimitStep& b) { return a.minute < b.minute; });
+    m_steps = std::move(steps);
     updateRange();
+}
+
+const sensors::Limits& ReadingsChart::limitsAt(qint64 minute) const {
+    const LimitStep* found = &m_steps.first();
+    for (const LimitStep& step : m_steps)
+        if (step.minute <= minute)
+            found = &step;
+    return found->limits;
+}
+
+int ReadingsChart::columnOf(qint64 minute, const QRect& plot) const {
+    const qint64 clamped = std::clamp(minute, m_from, m_to);
+    return plot.left() + int((clamped - m_from) * plot.width() / std::max<qint64>(1, m_to - m_from));
 }
 
 void ReadingsChart::updateRange() {
@@ -58,11 +77,12 @@ void ReadingsChart::updateRange() {
         m_low = low->value;
         m_high = high->value;
         // The limits stay in sight, so that the distance to them shows.
-        for (const auto& limit : {m_limits.lower, m_limits.upper})
-            if (limit) {
-                m_low = std::min(m_low, *limit);
-                m_high = std::max(m_high, *limit);
-            }
+        for (const LimitStep& step : m_steps)
+            for (const auto& limit : {step.limits.lower, step.limits.upper})
+                if (limit) {
+                    m_low = std::min(m_low, *limit);
+                    m_high = std::max(m_high, *limit);
+                }
         const double margin = std::max(0.5, (m_high - m_low) * 0.08);
         m_low -= margin;
         m_high += margin;
@@ -102,10 +122,18 @@ void ReadingsChart::paintEvent(QPaintEvent*) {
     drawAxes(painter, plot);
     drawValues(painter, plot);
     // Limits over the values, marks over everything.
-    if (m_limits.upper)
-        drawLimit(painter, plot, *m_limits.upper, kUpperColour, QStringLiteral("MAX"));
-    if (m_limits.lower)
-        drawLimit(painter, plot, *m_limits.lower, kLowerColour, QStringLiteral("MIN"));
+    // Each limit as far as it was in force.
+    for (qsizetype i = 0; i < m_steps.size(); ++i) {
+        const int left = i == 0 ? plot.left() : columnOf(m_steps[i].minute, plot);
+        const int right = i + 1 < m_steps.size() ? columnOf(m_steps[i + 1].minute, plot) : plot.right();
+        if (right <= left)
+            continue;
+        const sensors::Limits& limits = m_steps[i].limits;
+        if (limits.upper)
+            drawLimit(painter, plot, left, right, *limits.upper, kUpperColour, QStringLiteral("MAX"));
+        if (limits.lower)
+            drawLimit(painter, plot, left, right, *limits.lower, kLowerColour, QStringLiteral("MIN"));
+    }
     drawMarks(painter, plot);
     drawLegend(painter, plot);
 }
@@ -157,21 +185,24 @@ void ReadingsChart::drawAxes(QPainter& painter, const QRect& plot) const {
     painter.drawRect(plot.adjusted(0, 0, -1, -1));
 }
 
-void ReadingsChart::drawLimit(QPainter& painter, const QRect& plot, double value, const QColor& colour,
-                              const QString& caption) const {
+void ReadingsChart::drawLimit(QPainter& painter, const QRect& plot, int left, int right, double value,
+                              const QColor& colour, const QString& caption) const {
     const int y = rowOf(value);
     QPen pen(colour, 2, Qt::DashLine);
     painter.setPen(pen);
-    painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
+    painter.drawLine(left + 1, y, right - 1, y);
     const QFontMetrics metrics = fontMetrics();
     const QString text = caption + u' ' + QString::number(value, 'f', 1);
     const int width = metrics.horizontalAdvance(text);
     // Above the line, or below it when the line runs along the top.
     const int base = y - metrics.descent() - 2 < plot.top() + metrics.height() ? y + metrics.ascent() + 2
                                                                                : y - metrics.descent() - 2;
-    // On white, so that it stays readable over dense values.
-    const QRect box(plot.right() - width - metrics.averageCharWidth() * 2, base - metrics.ascent(),
+    // On white, so that it stays readable over dense values; at the right end of its stretch, and
+    // left out where the stretch is too short to carry it.
+    const QRect box(right - width - metrics.averageCharWidth() * 2, base - metrics.ascent(),
                     width + metrics.averageCharWidth(), metrics.height());
+    if (box.left() < left)
+        return;
     painter.fillRect(box, Qt::white);
     painter.drawText(box, Qt::AlignCenter, text);
 }
@@ -210,11 +241,14 @@ void ReadingsChart::drawMarks(QPainter& painter, const QRect& plot) {
     const double radius = std::max(3.0, fontMetrics().height() / 5.0);
     for (const sensors::EnvelopeColumn& column : m_columns) {
         const int x = plot.left() + column.x;
-        if (m_limits.upper && column.high > *m_limits.upper) {
+        // The limits in force at the column's time.
+        const sensors::Limits& limits =
+            limitsAt(m_from + qint64(column.x) * (m_to - m_from) / std::max(1, plot.width()));
+        if (limits.upper && column.high > *limits.upper) {
             painter.drawEllipse(QPointF(x, rowOf(column.high)), radius, radius);
             ++m_marks;
         }
-        if (m_limits.lower && column.low < *m_limits.lower) {
+        if (limits.lower && column.low < *limits.lower) {
             painter.drawEllipse(QPointF(x, rowOf(column.low)), radius, radius);
             ++m_marks;
         }
@@ -243,10 +277,12 @@ void ReadingsChart::drawLegend(QPainter& painter, const QRect& plot) const {
         x += line + metrics.averageCharWidth() * 4 + metrics.horizontalAdvance(text);
     };
     entry(QPen(kValueColour, 2), QStringLiteral("Messwerte (%1)").arg(m_readings.size()), false);
-    if (m_limits.upper)
+    const bool upper = std::any_of(m_steps.begin(), m_steps.end(), [](const LimitStep& s) { return bool(s.limits.upper); });
+    const bool lower = std::any_of(m_steps.begin(), m_steps.end(), [](const LimitStep& s) { return bool(s.limits.lower); });
+    if (upper)
         entry(QPen(kUpperColour, 2, Qt::DashLine), QStringLiteral("MAX"), false);
-    if (m_limits.lower)
+    if (lower)
         entry(QPen(kLowerColour, 2, Qt::DashLine), QStringLiteral("MIN"), false);
-    if (m_limits.upper || m_limits.lower)
+    if (upper || lower)
         entry(QPen(kMarkColour), QStringLiteral("außerhalb der Grenzen"), true);
 }

@@ -12,7 +12,15 @@ public:
 
     void setReadings(QList<sensors::HistoryReading> readings);
     void setLimits(const sensors::Limits& limits);
-    const sensors::Limits& limits() const { return m_limits; }
+    // Limits that changed over the shown days: each in force from its minute (in the readings'
+    // count) until the next one; the first also before it.
+    struct LimitStep {
+        qint64 minute = 0;
+        sensors::Limits limits;
+    };
+    void setLimitSteps(QList<LimitStep> steps);
+    // The limits in force at the end.
+    const sensors::Limits& limits() const { return m_steps.last().limits; }
     qsizetype readingCount() const { return m_readings.size(); }
 
     // The area the values are drawn in, and the columns and marks of the last painting.
@@ -30,15 +38,17 @@ protected:
 
 private:
     void drawAxes(QPainter& painter, const QRect& plot) const;
-    void drawLimit(QPainter& painter, const QRect& plot, double value, const QColor& colour,
+    void drawLimit(QPainter& painter, const QRect& plot, int left, int right, double value, const QColor& colour,
                    const QString& caption) const;
+    const sensors::Limits& limitsAt(qint64 minute) const;
+    int columnOf(qint64 minute, const QRect& plot) const;
     void drawValues(QPainter& painter, const QRect& plot);
     void drawMarks(QPainter& painter, const QRect& plot);
     void drawLegend(QPainter& painter, const QRect& plot) const;
     void updateRange();
 
     QList<sensors::HistoryReading> m_readings;
-    sensors::Limits m_limits;
+    QList<LimitStep> m_steps{LimitStep()};
     qint64 m_from = 0; // first minute of the first day
     qint64 m_to = 0;   // first minute after the last day
     double m_low = 0;

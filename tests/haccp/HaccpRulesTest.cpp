@@ -57,6 +57,14 @@ TEST(HaccpRules, DeviationsUseTheLimitsInForce) {
     EXPECT_EQ(report.limitsAtStart.lower, 2.0);
     ASSERT_EQ(report.changes.size(), 1);
     EXPECT_EQ(report.changes[0].who, s("Anna"));
+    // The chart's limits: MAX 8.0 from the start, 7.0 from Anna's change on.
+    const auto steps = limitSteps(report);
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_FALSE(steps[0].first.isValid());
+    EXPECT_EQ(steps[0].second.upper, 8.0);
+    EXPECT_EQ(steps[1].first, report.changes[0].when);
+    EXPECT_EQ(steps[1].second.upper, 7.0);
+    EXPECT_EQ(steps[1].second.lower, 2.0);
 
     // 7.5 at 14:00 on the 28th was within MAX 8.0; the same on the 29th after noon was not.
     ASSERT_EQ(report.deviations.size(), 4);

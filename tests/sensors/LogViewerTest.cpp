@@ -191,6 +191,37 @@ TEST_F(LogViewer, ChartShowsReadingsLimitsAndBreaches) {
     EXPECT_EQ(chart->drawnMarks(), 2);
 }
 
+// A limit changed within the shown days: each reading is judged, and each line drawn, by the limit
+// in force at its time.
+TEST(ReadingsChartSteps, EachLimitHoldsUntilItsChange) {
+    const qint64 day = 24 * 60;
+    const qint64 first = QDateTime(QDate(2026, 3, 28), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() / 60;
+    ReadingsChart chart;
+    chart.resize(900, 400);
+    chart.setReadings({{first + 12 * 60, 7.5}, {first + day + 6 * 60, 4.0}, {first + 2 * day + 12 * 60, 7.5}});
+    chart.setLimitSteps({{first, {std::nullopt, 8.0}}, {first + day + 12 * 60, {std::nullopt, 7.0}}});
+    EXPECT_EQ(chart.limits().upper, 7.0);
+    const QImage picture = chart.grab().toImage();
+    EXPECT_EQ(chart.drawnMarks(), 1); // only the 7.5 after the change
+    const QRect plot = chart.plotArea();
+    const int ratio = int(picture.devicePixelRatio());
+    // A dashed line: some pixel of a dash's length is red.
+    const auto red = [&](int x, double value) {
+        for (int dx = 0; dx < 12; ++dx) {
+            const QColor pixel = picture.pixelColor((x + dx) * ratio, chart.rowOf(value) * ratio);
+            if (pixel.red() > 150 && pixel.green() < 100)
+                return true;
+        }
+        return false;
+    };
+    const int dayOne = plot.left() + plot.width() / 12;
+    const int dayThree = plot.left() + plot.width() * 11 / 12;
+    EXPECT_TRUE(red(dayOne, 8.0));
+    EXPECT_FALSE(red(dayOne, 7.0));
+    EXPECT_TRUE(red(dayThree, 7.0));
+    EXPECT_FALSE(red(dayThree, 8.0));
+}
+
 TEST_F(LogViewer, ExportWritesTheTableAndAsksBeforeReplacing) {
     dir.write(QStringLiteral("Serverdaten/Kühlraum 1.dat"),
               reading(s("01.02.2024"), s("06:00"), s("5"), s("<Tür> & \"zu\"")));
