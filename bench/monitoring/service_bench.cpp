@@ -28,11 +28,11 @@
 namespace {
 constexpr int kDevices = 20;
 constexpr int kReadings = 400; // per timed run, spread over the devices (each one fsynced twice)
-constexpr int kRuns = 3;
+constexpr int kRuns = 7;
 
 quint16 freePort() {
     QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
+    probe.listen(QHostAddress::AnyIPv4, 0); // free on every address, as the server listens on all
     return probe.serverPort();
 }
 
@@ -132,26 +132,34 @@ int main(int argc, char** argv) {
 
     std::vector<double> window;
     std::vector<double> service;
+    const auto windowRun = [&](int run) {
+        QTemporaryDir dir;
+        const quint16 port = freePort();
+        writeSettings(dir.path(), port);
+        auto prefs = std::make_shared<SSaveIni>(paths::join(dir.path(), prefs::kFileName));
+        prefs->load();
+        auto firmware = std::make_shared<SSaveIni>(paths::join(dir.path(), QStringLiteral("UpdateController.ini")));
+        sensors::SensorStation station(paths::join(dir.path(), QStringLiteral("Serverdaten")),
+                                       [prefs] { return prefs; }, [firmware] { return firmware; }, {});
+        station.start(port);
+        window.push_back(timedFeed(port, run));
+    };
+    const auto serviceRun = [&](int run) {
+        QTemporaryDir dir;
+        const quint16 port = freePort();
+        writeSettings(dir.path(), port);
+        monitoring::SensorService station(dir.path());
+        station.start();
+        service.push_back(timedFeed(port, run));
+    };
+    // Each goes first in every other run: the disk's pace drifts over a run of fsyncs.
     for (int run = 0; run < kRuns; ++run) {
-        {
-            QTemporaryDir dir;
-            const quint16 port = freePort();
-            writeSettings(dir.path(), port);
-            auto prefs = std::make_shared<SSaveIni>(paths::join(dir.path(), prefs::kFileName));
-            prefs->load();
-            auto firmware = std::make_shared<SSaveIni>(paths::join(dir.path(), QStringLiteral("UpdateController.ini")));
-            sensors::SensorStation station(paths::join(dir.path(), QStringLiteral("Serverdaten")),
-                                           [prefs] { return prefs; }, [firmware] { return firmware; }, {});
-            station.start(port);
-            window.push_back(timedFeed(port, run));
-        }
-        {
-            QTemporaryDir dir;
-            const quint16 port = freePort();
-            writeSettings(dir.path(), port);
-            monitoring::SensorService station(dir.path());
-            station.start();
-            service.push_back(timedFeed(port, run));
+        if (run % 2 == 0) {
+            windowRun(run);
+            serviceRun(run);
+        } else {
+            serviceRun(run);
+            windowRun(run);
         }
     }
     std::sort(window.begin(), window.end());
