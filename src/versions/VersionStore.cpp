@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <unistd.h>
 
 namespace versions {
@@ -64,6 +65,28 @@ QString recipeFileNameOf(const QString& path) {
     const QString name = paths::fileName(path);
     if (name.endsWith(recipefile::kPictureExtension))
         return name.chopped(recipefile::kPictureExtension.size()) + recipefile::kExtension;
+    return name;
+}
+
+// The version name of a save stamp "yyyy.MM.dd HH:mm:ss" ("yyyy-MM-dd HH-mm-ss"), taken from its text
+// without a round trip through a date; empty when the text is no such stamp.
+QString nameOfStamp(QStringView stamp) {
+    static constexpr char kShape[] = "0000.00.00 00:00:00";
+    if (stamp.size() != qsizetype(sizeof kShape - 1))
+        return {};
+    for (qsizetype i = 0; i < stamp.size(); ++i) {
+        const bool digit = stamp[i] >= u'0' && stamp[i] <= u'9';
+        if (kShape[i] == '0' ? !digit : stamp[i] != QLatin1Char(kShape[i]))
+            return {};
+    }
+    const auto number = [&](qsizetype at, qsizetype length) { return stamp.mid(at, length).toInt(); };
+    if (!QDate::isValid(number(0, 4), number(5, 2), number(8, 2)) ||
+        !QTime::isValid(number(11, 2), number(14, 2), number(17, 2)))
+        return {};
+    QString name = stamp.toString();
+    for (QChar& c : name)
+        if (c == u'.' || c == u':')
+            c = u'-';
     return name;
 }
 
@@ -124,18 +147,15 @@ Kept keepBeforeReplacing(const QString& path, int limit) {
     if (!nativepaths::openForReading(file, path, nativepaths::Links::Refuse))
         return failed();
     // A recipe by its own save time: the same state kept on two PCs is the same file.
-    QDateTime at;
+    QString stem;
     if (!picture)
-        at =
-            QDateTime::fromString(recipefile::readRecipe(file.read(recipefile::kSaveStampBytes)).data.savedAt,
-                                  recipefile::kStampFormat);
-    if (!at.isValid())
-        at = Clock::current().now();
+        stem = nameOfStamp(recipefile::readRecipe(file.read(recipefile::kSaveStampBytes)).data.savedAt);
+    if (stem.isEmpty())
+        stem = Clock::current().now().toString(kNameFormat);
     const QString extension = picture ? recipefile::kPictureExtension : recipefile::kExtension;
     const QString folder = folderOf(path);
     if (!makeFolders(folder))
         return failed();
-    const QString stem = at.toString(kNameFormat);
     const QByteArray source = nativepaths::toBytes(path);
     QByteArray bytes; // read only when a link cannot be made or a name is taken
     bool bytesRead = false;
@@ -149,13 +169,19 @@ Kept keepBeforeReplacing(const QString& path, int limit) {
     };
     for (int n = 1;; ++n) {
         const QString target = folder + stem + (n == 1 ? QString() : u'-' + QString::number(n)) + extension;
-        const Kind kind = nativepaths::kindOf(target);
+        // The same bytes under a second name, at once and without copying them: every write of a
+        // recipe replaces its name with a new file, so the kept one never changes.
+        const QByteArray targetBytes = nativepaths::toBytes(target);
+        const bool linked = ::link(source.constData(), targetBytes.constData()) == 0;
+        const bool taken = !linked && errno == EEXIST;
+        if (linked) {
+            kept.path = target;
+            break;
+        }
+        const Kind kind = taken ? nativepaths::kindOf(target) : Kind::Missing;
         if (kind == Kind::Missing) {
-            // The same bytes under a second name, at once and without copying them: every write of
-            // a recipe replaces its name with a new file, so the kept one never changes. Where the
-            // file system has no links (a FAT stick) the bytes are written.
-            const bool linked = ::link(source.constData(), nativepaths::toBytes(target).constData()) == 0;
-            if (!linked && (!content() || !atomicfile::write(target, bytes)))
+            // Where the file system has no links (a FAT stick) the bytes are written.
+            if (!content() || !atomicfile::write(target, bytes))
                 return failed();
             kept.path = target;
             break;
