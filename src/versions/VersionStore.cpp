@@ -12,8 +12,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace versions {
@@ -66,6 +70,85 @@ QString recipeFileNameOf(const QString& path) {
     if (name.endsWith(recipefile::kPictureExtension))
         return name.chopped(recipefile::kPictureExtension.size()) + recipefile::kExtension;
     return name;
+}
+
+// The names in a versions folder as this program last left it, with the folder's change time
+// then: a save at the limit needs no listing of the folder while nobody else has changed it.
+struct FolderNames {
+    timespec changed{};
+    std::vector<QByteArray> recipes; // oldest first
+    std::vector<QByteArray> pictures;
+};
+// One keeping at a time in this program, so that the names stay true.
+QMutex gKeeping;
+QHash<QString, FolderNames> gFolders;
+
+std::optional<timespec> changedTime(const QString& folder) {
+    struct stat info {};
+    if (::stat(nativepaths::toBytes(folder).constData(), &info) != 0)
+        return std::nullopt;
+    return info.st_mtim;
+}
+
+FolderNames listNames(const QString& folder) {
+    FolderNames names;
+    folders::forEachEntry(folder, [&](const folders::Entry& entry) {
+        if (entry.kind != Kind::File)
+            return;
+        if (entry.name.endsWith(".mlr"))
+            names.recipes.emplace_back(entry.name.toByteArray());
+        else if (entry.name.endsWith(".jpg"))
+            names.pictures.emplace_back(entry.name.toByteArray());
+    });
+    // A name starts with its time: byte order is age order.
+    std::sort(names.recipes.begin(), names.recipes.end());
+    std::sort(names.pictures.begin(), names.pictures.end());
+    return names;
+}
+
+// Removes the oldest beyond the limit, from the folder and from the names, and remembers the
+// names with the folder's change time after that.
+void trim(const QString& folder, FolderNames names, int limit) {
+    const std::size_t keep = std::size_t(std::max(limit, 0));
+    for (std::vector<QByteArray>* list : {&names.recipes, &names.pictures}) {
+        if (list->size() <= keep)
+            continue;
+        const auto oldestEnd = list->end() - std::ptrdiff_t(keep);
+        for (auto it = list->begin(); it != oldestEnd; ++it)
+            nativepaths::removeFile(folder + nativepaths::fromBytes(*it));
+        list->erase(list->begin(), oldestEnd);
+    }
+    const std::optional<timespec> after = changedTime(folder);
+    if (gFolders.size() > 64)
+        gFolders.clear();
+    if (after) {
+        names.changed = *after;
+        gFolders.insert(folder, std::move(names));
+    } else {
+        gFolders.remove(folder);
+    }
+}
+
+// After `added` (empty when nothing was added) went into a folder that had changed last at
+// `before`: the remembered names serve when that is the time they were taken at, otherwise the
+// folder is listed. A time of a coarse file system (FAT: two seconds) may hide a change of another
+// program in the same moment; the next listing then puts it right.
+void pruneAfter(const QString& folder, int limit, const std::optional<timespec>& before, const QByteArray& added) {
+    const auto known = gFolders.constFind(folder);
+    const bool current = before && known != gFolders.cend() && known->changed.tv_sec == before->tv_sec &&
+                         known->changed.tv_nsec == before->tv_nsec;
+    if (!current) {
+        trim(folder, listNames(folder), limit);
+        return;
+    }
+    FolderNames names = *known;
+    if (!added.isEmpty()) {
+        std::vector<QByteArray>& list = added.endsWith(".jpg") ? names.pictures : names.recipes;
+        const auto at = std::lower_bound(list.begin(), list.end(), added);
+        if (at == list.end() || *at != added)
+            list.insert(at, added);
+    }
+    trim(folder, std::move(names), limit);
 }
 
 // The version name of a save stamp "yyyy.MM.dd HH:mm:ss" ("yyyy-MM-dd HH-mm-ss"), taken from its text
@@ -138,6 +221,7 @@ QString failureText(const QString& path) {
 }
 
 Kept keepBeforeReplacing(const QString& path, int limit) {
+    QMutexLocker keeping(&gKeeping);
     Kept kept;
     const bool picture = path.endsWith(recipefile::kPictureExtension);
     if (nativepaths::kindOf(path) != Kind::File || isOutsideRecipes(path))
@@ -156,6 +240,8 @@ Kept keepBeforeReplacing(const QString& path, int limit) {
     const QString folder = folderOf(path);
     if (!makeFolders(folder))
         return failed();
+    const std::optional<timespec> before = changedTime(folder);
+    QByteArray added; // the name of a version made now
     const QByteArray source = nativepaths::toBytes(path);
     QByteArray bytes; // read only when a link cannot be made or a name is taken
     bool bytesRead = false;
@@ -176,6 +262,7 @@ Kept keepBeforeReplacing(const QString& path, int limit) {
         const bool taken = !linked && errno == EEXIST;
         if (linked) {
             kept.path = target;
+            added = nativepaths::toBytes(paths::fileName(target));
             break;
         }
         const Kind kind = taken ? nativepaths::kindOf(target) : Kind::Missing;
@@ -184,6 +271,7 @@ Kept keepBeforeReplacing(const QString& path, int limit) {
             if (!content() || !atomicfile::write(target, bytes))
                 return failed();
             kept.path = target;
+            added = nativepaths::toBytes(paths::fileName(target));
             break;
         }
         QByteArray there;
@@ -194,7 +282,7 @@ Kept keepBeforeReplacing(const QString& path, int limit) {
         if (kind == Kind::File && !bytesRead)
             return failed();
     }
-    prune(folder, limit);
+    pruneAfter(folder, limit, before, added);
     return kept;
 }
 
@@ -213,26 +301,8 @@ bool replaceKeeping(const QString& path, const QByteArray& bytes, QString* messa
 }
 
 void prune(const QString& folder, int limit) {
-    // One listing of the raw names; a name starts with its time, so byte order is age order, and
-    // only the ones beyond the limit are picked out, never the whole folder sorted.
-    std::vector<QByteArray> recipes;
-    std::vector<QByteArray> pictures;
-    folders::forEachEntry(folder, [&](const folders::Entry& entry) {
-        if (entry.kind != Kind::File)
-            return;
-        if (entry.name.endsWith(".mlr"))
-            recipes.emplace_back(entry.name.toByteArray());
-        else if (entry.name.endsWith(".jpg"))
-            pictures.emplace_back(entry.name.toByteArray());
-    });
-    for (std::vector<QByteArray>* names : {&recipes, &pictures}) {
-        if (names->size() <= std::size_t(std::max(limit, 0)))
-            continue;
-        const auto oldestEnd = names->end() - std::max(limit, 0);
-        std::nth_element(names->begin(), oldestEnd, names->end());
-        for (auto it = names->begin(); it != oldestEnd; ++it)
-            nativepaths::removeFile(folder + nativepaths::fromBytes(*it));
-    }
+    QMutexLocker keeping(&gKeeping);
+    trim(folder, listNames(folder), limit);
 }
 
 std::vector<Version> listVersions(const QString& recipePath) {

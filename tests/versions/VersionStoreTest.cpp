@@ -11,7 +11,9 @@
 #include "support/ScriptedPrompter.h"
 #include "versions/VersionStore.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace versiontest;
 
@@ -128,6 +130,21 @@ TEST_F(Versions, BeyondTheSettingTheOldestGo) {
     }
     ASSERT_TRUE(save(s("Brot"), s("Mehl#2000")));
     EXPECT_EQ(namesIn(versionsOf(s("Brot.mlr"))), QStringList({s("2026-12-08 06-06-00.mlr")}));
+    // What another program (a synchronisation of another PC) put in or took out is seen at the
+    // next save, though the names of the last save are remembered.
+    {
+        SSaveIni store(prefs::kFileName);
+        store.setIntValue(prefs::kVersionsPerRecipe.section, prefs::kVersionsPerRecipe.key, 2, true);
+    }
+    ASSERT_TRUE(save(s("Brot"), s("Mehl#2001")));
+    // A moment later: a folder's change time moves on with the kernel's clock tick.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QFile::copy(versionsOf(s("Brot.mlr")) + s("2026-12-08 06-06-00.mlr"),
+                versionsOf(s("Brot.mlr")) + s("2026-12-08 06-06-30.mlr"));
+    ASSERT_TRUE(QFile::remove(versionsOf(s("Brot.mlr")) + s("2026-12-08 06-06-00.mlr")));
+    ASSERT_TRUE(save(s("Brot"), s("Mehl#2002")));
+    EXPECT_EQ(namesIn(versionsOf(s("Brot.mlr"))),
+              QStringList({s("2026-12-08 06-07-00.mlr"), s("2026-12-08 06-08-00.mlr")}));
     QFile::remove(prefs::kFileName);
     EXPECT_EQ(versions::limit(), versions::kDefaultLimit);
     QDir::setCurrent(before);
