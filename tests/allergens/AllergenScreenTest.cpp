@@ -48,14 +48,7 @@ protected:
         Clock::install(nullptr);
     }
     void start() { window = wiredwindow::start(); }
-    void command(const QString& text) {
-        QLineEdit* box = window->chooser()->lineEdit();
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
+    void command(const QString& text) { wiredwindow::command(*window, text); }
     QString routeToPdf(const QString& name, const QSizeF& paper) {
         const QString pdf = ws.dir.file(name);
         PrintDevice::routeDefaultPrinter([pdf, paper] { return PrintDevice::pdfFile(pdf, paper, 300); });

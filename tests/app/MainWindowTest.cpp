@@ -437,12 +437,8 @@ TEST_F(MainWindowTest, AfterACommandTheKeysStillReachTheAmountAndEveryPieceRow) 
     window->show();
     QApplication::setActiveWindow(window.get());
     choose(s("Brötchen"));
+    wiredwindow::command(*window, s("/KESSEL 120"));
     QLineEdit* box = window->chooser()->lineEdit();
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, s("/KESSEL 120"));
-    QTest::keyClick(box, Qt::Key_Return);
-    QCoreApplication::processEvents();
     ASSERT_EQ(window->chooser()->currentText(), QString());
     QTest::mouseClick(window->amountEdit(), Qt::LeftButton);
     QCoreApplication::processEvents();

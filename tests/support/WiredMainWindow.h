@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -53,6 +54,16 @@ inline void choose(CMehloraDlg& window, const QString& name) {
     ASSERT_GE(index, 0) << name.toStdString();
     chooser->setCurrentIndex(index);
     Q_EMIT chooser->activated(index);
+}
+
+// Typed into the recipe box and left with Enter, as a baker runs a command.
+inline void command(CMehloraDlg& window, const QString& text) {
+    QLineEdit* box = window.chooser()->lineEdit();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 } // namespace wiredwindow

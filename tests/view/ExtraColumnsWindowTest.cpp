@@ -45,15 +45,7 @@ protected:
         window = wiredwindow::start();
         wiredwindow::choose(*window, s("Roggenmischbrot"));
     }
-    // Typed into the recipe box and left with Enter, as a baker runs a command.
-    void command(const QString& text) {
-        QLineEdit* box = window->chooser()->lineEdit();
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
+    void command(const QString& text) { wiredwindow::command(*window, text); }
     QStringList headers() const {
         QStringList found;
         for (int c = 0; c < list()->columnCount(); ++c)
