@@ -65,10 +65,8 @@ void AlarmMonitor::tick() {
 }
 
 QString AlarmMonitor::workspace() const {
-    QString name;
-    if (const std::shared_ptr<SSaveIni> store = m_prefs ? m_prefs() : nullptr)
-        store->getValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, name);
-    return name;
+    const std::shared_ptr<SSaveIni> store = m_prefs ? m_prefs() : nullptr;
+    return store ? store->value(prefs::kCurrentWorkspace) : QString();
 }
 
 void AlarmMonitor::post(const QList<AlarmEvent>& events) {

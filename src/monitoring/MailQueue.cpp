@@ -56,10 +56,8 @@ TestMailResult sendTestMail(const QString& programFolder, const QDateTime& now) 
     if (!config.sends())
         return {false, QStringLiteral("Die Alarm-Mail ist nicht eingerichtet.\r\nIn der Datei \"Verbindungen.ini\" "
                                       "fehlen im Abschnitt [Alarm] \"SMTP Server\" oder \"Empfänger\".")};
-    QString workspace;
     SSaveIni prefs(paths::join(programFolder, prefs::kFileName));
-    if (prefs.load())
-        prefs.getValue(prefs::kCurrentWorkspace.section, prefs::kCurrentWorkspace.key, workspace);
+    const QString workspace = prefs.load() ? prefs.value(prefs::kCurrentWorkspace) : QString();
     const internet::Result result =
         sendMail(config, composeMessage(config.sender, config.recipients, testMailText(workspace, now), now));
     if (result.ok())

@@ -53,18 +53,6 @@ bool makeFolders(const QString& folder) {
     return true;
 }
 
-// File names of one kind in a versions folder, oldest first.
-QStringList namesOf(const QString& folder, const QString& extension) {
-    QStringList names;
-    folders::forEachEntry(folder, [&](const folders::Entry& entry) {
-        const QString name = nativepaths::fromBytes(entry.name);
-        if (entry.kind == Kind::File && name.endsWith(extension))
-            names.append(name);
-    });
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 QString recipeFileNameOf(const QString& path) {
     const QString name = paths::fileName(path);
     if (name.endsWith(recipefile::kPictureExtension))
@@ -104,6 +92,15 @@ FolderNames listNames(const QString& folder) {
     std::sort(names.recipes.begin(), names.recipes.end());
     std::sort(names.pictures.begin(), names.pictures.end());
     return names;
+}
+
+// File names of one kind in a versions folder, oldest first.
+QStringList namesOf(const QString& folder, const QString& extension) {
+    const FolderNames names = listNames(folder);
+    QStringList shown;
+    for (const QByteArray& name : extension == recipefile::kPictureExtension ? names.pictures : names.recipes)
+        shown.append(nativepaths::fromBytes(name));
+    return shown;
 }
 
 // Removes the oldest beyond the limit, from the folder and from the names, and remembers the
