@@ -1,8 +1,8 @@
 #pragma once
 #include <algorithm>
-#include <dirent.h>
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
 #include <functional>
 #include <utility>
 #include <vector>

@@ -104,15 +104,16 @@ void writeSettings(const QString& folder, quint16 port) {
     prefs.setValue(prefs::kServerStart.section, prefs::kServerStart.key, QStringLiteral("1"), false);
     prefs.setValue(prefs::kServerPort.section, prefs::kServerPort.key, QString::number(port), false);
     for (int i = 0; i < kDevices; ++i)
-        prefs.setValue(prefs::kSectionDevices, QStringLiteral("Kühlraum %1.dat-MAX").arg(i, 2, 10, QLatin1Char('0')),
+        prefs.setValue(prefs::kSectionDevices,
+                       QStringLiteral("Kühlraum %1.dat-MAX").arg(i, 2, 10, QLatin1Char('0')),
                        QStringLiteral("8.0"), false);
     prefs.save();
     // Alarms on, to a mail server that is not there: the rules run for every reading.
     SSaveIni connections(paths::join(folder, QStringLiteral("Verbindungen.ini")));
     connections.setValue(QStringLiteral("Alarm"), QStringLiteral("SMTP Server"),
                          QStringLiteral("smtp://127.0.0.1:") + QString::number(freePort()), false);
-    connections.setValue(QStringLiteral("Alarm"), QString::fromUtf8("Empfänger"), QStringLiteral("a@b.example"),
-                         false);
+    connections.setValue(QStringLiteral("Alarm"), QString::fromUtf8("Empfänger"),
+                         QStringLiteral("a@b.example"), false);
     connections.save();
 }
 
@@ -138,9 +139,11 @@ int main(int argc, char** argv) {
         writeSettings(dir.path(), port);
         auto prefs = std::make_shared<SSaveIni>(paths::join(dir.path(), prefs::kFileName));
         prefs->load();
-        auto firmware = std::make_shared<SSaveIni>(paths::join(dir.path(), QStringLiteral("UpdateController.ini")));
-        sensors::SensorStation station(paths::join(dir.path(), QStringLiteral("Serverdaten")),
-                                       [prefs] { return prefs; }, [firmware] { return firmware; }, {});
+        auto firmware =
+            std::make_shared<SSaveIni>(paths::join(dir.path(), QStringLiteral("UpdateController.ini")));
+        sensors::SensorStation station(
+            paths::join(dir.path(), QStringLiteral("Serverdaten")), [prefs] { return prefs; },
+            [firmware] { return firmware; }, {});
         station.start(port);
         window.push_back(timedFeed(port, run));
     };
@@ -166,7 +169,8 @@ int main(int argc, char** argv) {
     std::sort(service.begin(), service.end());
     const double w = window[window.size() / 2];
     const double s = service[service.size() / 2];
-    std::printf("readings/s: window server %.0f, service %.0f\n", kReadings * 1000.0 / w, kReadings * 1000.0 / s);
+    std::printf("readings/s: window server %.0f, service %.0f\n", kReadings * 1000.0 / w,
+                kReadings * 1000.0 / s);
     // Time for the same readings: the service may take at most 1/0.9 of the window's time.
     printRatio("service vs window server, 400 readings", s, w, 1.0 / 0.9);
 
@@ -191,7 +195,7 @@ int main(int argc, char** argv) {
     rss = residentMegabytes(process.processId());
     process.terminate();
     process.waitForFinished(10000);
-    std::printf("%-44s %9.1f MB / %9.1f MB = %5.2fx (limit 1.0x) %s\n", "service resident memory, 20 devices", rss,
-                40.0, rss / 40.0, rss >= 0 && rss <= 40.0 ? "ok" : "OVER");
+    std::printf("%-44s %9.1f MB / %9.1f MB = %5.2fx (limit 1.0x) %s\n", "service resident memory, 20 devices",
+                rss, 40.0, rss / 40.0, rss >= 0 && rss <= 40.0 ? "ok" : "OVER");
     return 0;
 }

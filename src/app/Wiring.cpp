@@ -13,6 +13,8 @@
 #include "editor/RezeptKopie.h"
 #include "haccp/LimitTrace.h"
 #include "haccp/dia_Haccp.h"
+#include "monitoring/PendingReasons.h"
+#include "monitoring/SensorOwnership.h"
 #include "notes/NoteFile.h"
 #include "notes/Win_Notizen.h"
 #include "platform/Clock.h"
@@ -22,8 +24,6 @@
 #include "platform/Prompter.h"
 #include "platform/Volumes.h"
 #include "recipes/RecipeFile.h"
-#include "monitoring/PendingReasons.h"
-#include "monitoring/SensorOwnership.h"
 #include "sensors/SensorKeys.h"
 #include "sensors/SensorStation.h"
 #include "sensors/dia_ServerLogs.h"
@@ -108,7 +108,8 @@ void wireSensors(MainWindowHooks& hooks) {
     auto station = std::make_shared<std::unique_ptr<sensors::SensorStation>>();
     // Only one of window and sensor service runs the server and writes the history files.
     auto ownership = std::make_shared<std::unique_ptr<monitoring::SensorOwnership>>();
-    hooks.startSensorServer = [station, ownership](QWidget* widget, int port, std::shared_ptr<SSaveIni> prefs) {
+    hooks.startSensorServer = [station, ownership](QWidget* widget, int port,
+                                                   std::shared_ptr<SSaveIni> prefs) {
         auto* window = static_cast<CMehloraDlg*>(widget);
         if (!*ownership)
             *ownership = std::make_unique<monitoring::SensorOwnership>(window->programFolder());

@@ -17,7 +17,9 @@ namespace haccpprint {
 namespace {
 constexpr QSizeF kA4Mm(210.0, 297.0);
 
-QString dataFolder(const Request& request) { return paths::join(request.programFolder, sensors::kDataFolder); }
+QString dataFolder(const Request& request) {
+    return paths::join(request.programFolder, sensors::kDataFolder);
+}
 
 QByteArray historyBytes(const Request& request, const QString& device) {
     QFile file(paths::join(dataFolder(request), device));
@@ -32,8 +34,8 @@ std::optional<double> storedLimit(const SSaveIni& prefs, const QString& key) {
 
 // The viewer's chart of the period's readings with each limit drawn as long as it was in force,
 // drawn at a screen-like size and scaled into the box, so that its lettering keeps its proportions.
-QImage chartImage(const QList<sensors::HistoryReading>& readings, const QList<ReadingsChart::LimitStep>& limits,
-                  const QSize& box) {
+QImage chartImage(const QList<sensors::HistoryReading>& readings,
+                  const QList<ReadingsChart::LimitStep>& limits, const QSize& box) {
     ReadingsChart chart;
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(20);
@@ -73,15 +75,17 @@ recipeprint::Outcome printReport(const Request& request, const SSaveIni& prefs, 
         if (report.readings == 0)
             continue;
         QList<sensors::HistoryReading> readings;
-        for (const sensors::HistoryReading& reading : sensors::historyOf(historyBytes(request, report.device)).readings)
+        for (const sensors::HistoryReading& reading :
+             sensors::historyOf(historyBytes(request, report.device)).readings)
             if (reading.minute >= fromMinute && reading.minute < toMinute)
                 readings.append(reading);
         chartReadings.insert(report.device, readings);
         QList<ReadingsChart::LimitStep> steps;
         for (const auto& [when, limits] : haccp::limitSteps(report))
             // Counted like the readings: local time read as if it were UTC.
-            steps.append({when.isValid() ? QDateTime(when.date(), when.time(), Qt::UTC).toSecsSinceEpoch() / 60
-                                         : fromMinute,
+            steps.append({when.isValid()
+                              ? QDateTime(when.date(), when.time(), Qt::UTC).toSecsSinceEpoch() / 60
+                              : fromMinute,
                           {limits.lower, limits.upper}});
         chartLimits.insert(report.device, steps);
     }

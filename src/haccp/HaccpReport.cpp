@@ -177,7 +177,8 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
     QList<qint64> lastAt(dayCount, 0);
     for (const Reading& reading : readings) {
         DayFigures& day = report.days[reading.day];
-        const qint64 sinceLast = reading.at - (day.readings == 0 ? dayStarts[reading.day] : lastAt[reading.day]);
+        const qint64 sinceLast =
+            reading.at - (day.readings == 0 ? dayStarts[reading.day] : lastAt[reading.day]);
         if (day.readings == 0) {
             day.lowest = day.highest = reading.value;
             day.longestGapSecs = sinceLast;
@@ -227,11 +228,16 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
         if (!out)
             continue;
         if (!open) {
-            open = Deviation{QDateTime::fromSecsSinceEpoch(reading.at, reportZone()), {}, 0, above,
-                             reading.value, above ? *limits.upper : *limits.lower, {}};
+            open = Deviation{QDateTime::fromSecsSinceEpoch(reading.at, reportZone()),
+                             {},
+                             0,
+                             above,
+                             reading.value,
+                             above ? *limits.upper : *limits.lower,
+                             {}};
         }
-        open->extreme = above ? std::max(open->extreme, reading.value)
-                              : std::min(open->extreme, reading.value);
+        open->extreme =
+            above ? std::max(open->extreme, reading.value) : std::min(open->extreme, reading.value);
         if (open->reason.isEmpty() && !reading.reason.isEmpty())
             open->reason = QString::fromUtf8(reading.reason);
     }

@@ -2,9 +2,9 @@
 #include "haccp/LimitTrace.h"
 
 #include <QDate>
-#include <QTimeZone>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 #include <optional>
 
 // What the temperature report says about one device over a period: figures per day, every
@@ -27,8 +27,8 @@ struct DayFigures {
 };
 
 struct Deviation {
-    QDateTime start; // first reading beyond a limit
-    QDateTime end;   // first reading back within; invalid while still open at the period's end
+    QDateTime start;         // first reading beyond a limit
+    QDateTime end;           // first reading back within; invalid while still open at the period's end
     qint64 durationSecs = 0; // up to the end, or up to the last reading of the period when open
     bool above = true;
     double extreme = 0;

@@ -18,8 +18,8 @@ QString stored(const SSaveIni& prefs, const QString& key) {
 }
 } // namespace
 
-AlarmMonitor::AlarmMonitor(AlarmConfig config, const QString& dataFolder, sensors::StoreSource prefs, int tickMs,
-                           int retryMs)
+AlarmMonitor::AlarmMonitor(AlarmConfig config, const QString& dataFolder, sensors::StoreSource prefs,
+                           int tickMs, int retryMs)
     : m_config(config), m_prefs(std::move(prefs)), m_rules(config.timing),
       m_sender(std::make_unique<MailSender>(config, paths::join(dataFolder, kQueueFolder), retryMs)) {
     // Devices known from earlier runs: a sensor that never speaks again is an alarm too.
@@ -29,9 +29,9 @@ AlarmMonitor::AlarmMonitor(AlarmConfig config, const QString& dataFolder, sensor
         if (section != store->sections().end())
             for (const auto& entry : section->second)
                 if (entry.first.endsWith(lastKey)) {
-                    const QDateTime last = QDateTime::fromString(
-                        sensors::field(entry.second, 1) + u' ' + sensors::field(entry.second, 2),
-                        QStringLiteral("dd.MM.yyyy HH:mm"));
+                    const QDateTime last = QDateTime::fromString(sensors::field(entry.second, 1) + u' ' +
+                                                                     sensors::field(entry.second, 2),
+                                                                 QStringLiteral("dd.MM.yyyy HH:mm"));
                     if (last.isValid())
                         m_rules.seed(entry.first.chopped(lastKey.size()), last);
                 }
@@ -74,7 +74,8 @@ void AlarmMonitor::post(const QList<AlarmEvent>& events) {
         const MailText text = alarmText(event, workspace());
         qInfo().noquote() << QStringLiteral("Alarm:") << text.subject;
         if (!m_sender->post(text, Clock::current().now()))
-            qWarning().noquote() << QStringLiteral("Alarm-Mail konnte nicht in die Warteschlange:") << text.subject;
+            qWarning().noquote() << QStringLiteral("Alarm-Mail konnte nicht in die Warteschlange:")
+                                 << text.subject;
     }
 }
 

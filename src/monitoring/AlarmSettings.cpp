@@ -32,7 +32,8 @@ AlarmConfig readAlarmConfig(const QString& programFolder) {
         recipient = recipient.trimmed();
     config.recipients.removeAll(QString());
     const AlarmTiming defaults;
-    config.timing = {minutes(store, kDelay, defaults.delayMinutes), minutes(store, kSilence, defaults.silenceMinutes),
+    config.timing = {minutes(store, kDelay, defaults.delayMinutes),
+                     minutes(store, kSilence, defaults.silenceMinutes),
                      minutes(store, kRepeat, defaults.repeatHours)};
     return config;
 }

@@ -54,21 +54,25 @@ internet::Result sendMail(const AlarmConfig& config, const QByteArray& message) 
 TestMailResult sendTestMail(const QString& programFolder, const QDateTime& now) {
     const AlarmConfig config = readAlarmConfig(programFolder);
     if (!config.sends())
-        return {false, QStringLiteral("Die Alarm-Mail ist nicht eingerichtet.\r\nIn der Datei \"Verbindungen.ini\" "
-                                      "fehlen im Abschnitt [Alarm] \"SMTP Server\" oder \"Empfänger\".")};
+        return {false,
+                QStringLiteral("Die Alarm-Mail ist nicht eingerichtet.\r\nIn der Datei \"Verbindungen.ini\" "
+                               "fehlen im Abschnitt [Alarm] \"SMTP Server\" oder \"Empfänger\".")};
     SSaveIni prefs(paths::join(programFolder, prefs::kFileName));
     const QString workspace = prefs.load() ? prefs.value(prefs::kCurrentWorkspace) : QString();
     const internet::Result result =
         sendMail(config, composeMessage(config.sender, config.recipients, testMailText(workspace, now), now));
     if (result.ok())
-        return {true, QStringLiteral("Die Test-Mail ist abgeschickt an:\r\n") + config.recipients.join(QStringLiteral(", "))};
+        return {true, QStringLiteral("Die Test-Mail ist abgeschickt an:\r\n") +
+                          config.recipients.join(QStringLiteral(", "))};
     switch (result.outcome) {
     case internet::Outcome::NoConnection:
-        return {false, QStringLiteral("Die Test-Mail ist nicht abgeschickt.\r\nDer Mail-Server ist nicht erreichbar "
-                                      "oder hat die Anmeldung abgelehnt.")};
+        return {false,
+                QStringLiteral("Die Test-Mail ist nicht abgeschickt.\r\nDer Mail-Server ist nicht erreichbar "
+                               "oder hat die Anmeldung abgelehnt.")};
     default:
-        return {false, QStringLiteral("Die Test-Mail ist nicht abgeschickt.\r\nDer Mail-Server hat sie abgelehnt "
-                                      "oder die Angaben in [Alarm] sind fehlerhaft.")};
+        return {false,
+                QStringLiteral("Die Test-Mail ist nicht abgeschickt.\r\nDer Mail-Server hat sie abgelehnt "
+                               "oder die Angaben in [Alarm] sind fehlerhaft.")};
     }
 }
 
@@ -97,7 +101,10 @@ bool MailSender::post(const MailText& text, const QDateTime& now) {
     return queued;
 }
 
-void MailSender::kick() { QMetaObject::invokeMethod(m_worker, [this] { sendNow(); }, Qt::QueuedConnection); }
+void MailSender::kick() {
+    QMetaObject::invokeMethod(
+        m_worker, [this] { sendNow(); }, Qt::QueuedConnection);
+}
 
 bool MailSender::waitUntilSent(int ms) const {
     QDeadlineTimer deadline(ms);
@@ -112,7 +119,8 @@ bool MailSender::waitUntilSent(int ms) const {
 void MailSender::sendNow() {
     if (!m_config.sends())
         return;
-    const int count = m_queue.sendPending([this](const QByteArray& message) { return sendMail(m_config, message).ok(); });
+    const int count =
+        m_queue.sendPending([this](const QByteArray& message) { return sendMail(m_config, message).ok(); });
     if (count > 0)
         Q_EMIT sent(count);
     if (!m_queue.pending().isEmpty())

@@ -6,8 +6,8 @@
 #include "recipes/RecipeFile.h"
 
 #include <QCollator>
-#include <algorithm>
 #include <QStringBuilder>
+#include <algorithm>
 
 QString foldAsciiUpper(const QString& text) {
     QString folded = text;
@@ -33,8 +33,8 @@ void Catalogue::build(const QString& recipeFolder) {
     // A first reading takes its room from the folder's size, a later one from the last count.
     m_entries.reserve(std::max<std::size_t>(
         1024, previous.size() > 1 ? previous.size()
-                             : folders::namesBound(recipeFolder) +
-                                   folders::namesBound(paths::join(recipeFolder, kBaseFolderName))));
+                                  : folders::namesBound(recipeFolder) +
+                                        folders::namesBound(paths::join(recipeFolder, kBaseFolderName))));
     m_entries.emplace_back();
     std::size_t reused = 1;
     appendFolder(paths::withTrailingSlash(paths::join(recipeFolder, kBaseFolderName)), previous, reused);
@@ -55,7 +55,8 @@ void Catalogue::appendFolder(const QString& folder, std::vector<RezeptNamen>& pr
         const qsizetype length = folder.size() + recipe.name.size() + recipefile::kExtension.size();
         recipe.path.resize(length);
         QChar* out = recipe.path.data();
-        for (const QString* part : {&folder, static_cast<const QString*>(&recipe.name), &recipefile::kExtension}) {
+        for (const QString* part :
+             {&folder, static_cast<const QString*>(&recipe.name), &recipefile::kExtension}) {
             std::copy(part->cbegin(), part->cend(), out);
             out += part->size();
         }

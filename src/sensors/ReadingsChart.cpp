@@ -277,8 +277,10 @@ void ReadingsChart::drawLegend(QPainter& painter, const QRect& plot) const {
         x += line + metrics.averageCharWidth() * 4 + metrics.horizontalAdvance(text);
     };
     entry(QPen(kValueColour, 2), QStringLiteral("Messwerte (%1)").arg(m_readings.size()), false);
-    const bool upper = std::any_of(m_steps.begin(), m_steps.end(), [](const LimitStep& s) { return bool(s.limits.upper); });
-    const bool lower = std::any_of(m_steps.begin(), m_steps.end(), [](const LimitStep& s) { return bool(s.limits.lower); });
+    const bool upper =
+        std::any_of(m_steps.begin(), m_steps.end(), [](const LimitStep& s) { return bool(s.limits.upper); });
+    const bool lower =
+        std::any_of(m_steps.begin(), m_steps.end(), [](const LimitStep& s) { return bool(s.limits.lower); });
     if (upper)
         entry(QPen(kUpperColour, 2, Qt::DashLine), QStringLiteral("MAX"), false);
     if (lower)

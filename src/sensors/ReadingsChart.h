@@ -38,8 +38,8 @@ protected:
 
 private:
     void drawAxes(QPainter& painter, const QRect& plot) const;
-    void drawLimit(QPainter& painter, const QRect& plot, int left, int right, double value, const QColor& colour,
-                   const QString& caption) const;
+    void drawLimit(QPainter& painter, const QRect& plot, int left, int right, double value,
+                   const QColor& colour, const QString& caption) const;
     const sensors::Limits& limitsAt(qint64 minute) const;
     int columnOf(qint64 minute, const QRect& plot) const;
     void drawValues(QPainter& painter, const QRect& plot);

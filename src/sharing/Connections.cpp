@@ -41,8 +41,7 @@ std::optional<Endpoints> readEndpoints(const QString& programFolder) {
         return std::nullopt;
     Endpoints endpoints;
     endpoints.main = {store.value(kMainServer), store.value(kMainUser), store.value(kMainPassword)};
-    endpoints.backup = {store.value(kBackupServer), store.value(kBackupUser),
-                        store.value(kBackupPassword)};
+    endpoints.backup = {store.value(kBackupServer), store.value(kBackupUser), store.value(kBackupPassword)};
     endpoints.listHost = withoutFinalSlash(store.value(kListHost));
     endpoints.site = withoutFinalSlash(store.value(kSite));
     endpoints.buttonPicture = store.value(kButtonPicture);

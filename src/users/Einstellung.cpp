@@ -16,12 +16,12 @@
 #include <QComboBox>
 #include <QFutureWatcher>
 #include <QGridLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 // The entry equal to the text, else the first that begins with it ignoring case; none for no text.
@@ -80,7 +80,8 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     QPushButton* stickButton =
         button(QStringLiteral("USB Stick erstellen"), QStringLiteral("makeStick"), this);
     m_testMailButton = button(QStringLiteral("Test-Mail"), QStringLiteral("testMail"), this);
-    m_testMailButton->setToolTip(QStringLiteral("Schickt eine Alarm-Mail zur Probe an die Empfänger in \"Verbindungen.ini\""));
+    m_testMailButton->setToolTip(
+        QStringLiteral("Schickt eine Alarm-Mail zur Probe an die Empfänger in \"Verbindungen.ini\""));
     QPushButton* okButton = button(QStringLiteral("OK"), QStringLiteral("ok"), this);
     QPushButton* cancelButton = button(QStringLiteral("Abbrechen"), QStringLiteral("cancel"), this);
     okButton->setDefault(true);

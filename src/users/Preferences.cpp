@@ -100,7 +100,8 @@ bool saveSettings(const QString& path, const SettingsValues& values) {
     setFlag(store, prefs::kServerStart, values.temperatureLog);
     store.setValue(prefs::kServerPort.section, prefs::kServerPort.key, values.portText, false);
     if (!values.versionsText.isEmpty())
-        store.setValue(prefs::kVersionsPerRecipe.section, prefs::kVersionsPerRecipe.key, values.versionsText, false);
+        store.setValue(prefs::kVersionsPerRecipe.section, prefs::kVersionsPerRecipe.key, values.versionsText,
+                       false);
     return store.save();
 }
 

@@ -130,7 +130,8 @@ void trim(const QString& folder, FolderNames names, int limit) {
 // `before`: the remembered names serve when that is the time they were taken at, otherwise the
 // folder is listed. Change times move in steps (the kernel's clock tick, two seconds on FAT), so a
 // change of another program in the same step can go unseen; the next listing puts it right.
-void pruneAfter(const QString& folder, int limit, const std::optional<timespec>& before, const QByteArray& added) {
+void pruneAfter(const QString& folder, int limit, const std::optional<timespec>& before,
+                const QByteArray& added) {
     const auto known = gFolders.constFind(folder);
     const bool current = before && known != gFolders.cend() && known->changed.tv_sec == before->tv_sec &&
                          known->changed.tv_nsec == before->tv_nsec;

@@ -1,8 +1,8 @@
+#include "HaccpFixture.h"
 #include "haccp/HaccpReport.h"
 #include "haccp/LimitTrace.h"
 #include "support/TempDir.h"
 #include "view/Commands.h"
-#include "HaccpFixture.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST(HaccpRules, DaysAcrossTheSpringChange) {
     };
     const Row expected[] = {
         {21, 4.0, 9.0, (18 * 4.0 + 9.0 + 8.5 + 7.5) / 21, 4 * 3600}, // silent 18:00–22:00
-        {23, 1.0, 7.5, (21 * 4.0 + 1.0 + 7.5) / 23, 3600},          // 01:00–03:00 is one real hour
+        {23, 1.0, 7.5, (21 * 4.0 + 1.0 + 7.5) / 23, 3600},           // 01:00–03:00 is one real hour
         {25, 4.0, 9.6, (23 * 4.0 + 9.5 + 9.6) / 25, 3600},
     };
     for (int i = 0; i < 3; ++i) {
@@ -125,8 +125,8 @@ TEST(HaccpRules, ShareOfTimeWithinAndTheAutumnHour) {
 
 TEST(HaccpRules, TraceLinesRoundTripAndBadLinesAreSkipped) {
     TempDir dir;
-    const LimitChange change{QDateTime(QDate(2026, 3, 29), QTime(12, 0, 5)), kDevice, kWhatMin, QString(),
-                             s("2.0"), s("Jür#gen")};
+    const LimitChange change{
+        QDateTime(QDate(2026, 3, 29), QTime(12, 0, 5)), kDevice, kWhatMin, QString(), s("2.0"), s("Jür#gen")};
     ASSERT_TRUE(appendLimitChange(dir.file(s("Serverdaten")), change));
     // A damaged line between two good ones.
     QFile file(dir.file(s("Serverdaten/Grenzwerte.log")));

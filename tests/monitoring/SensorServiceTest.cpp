@@ -1,6 +1,6 @@
+#include "monitoring/SensorService.h"
 #include "SmtpPeer.h"
 #include "monitoring/PendingReasons.h"
-#include "monitoring/SensorService.h"
 #include "platform/Clock.h"
 #include "sensors/Fields.h"
 #include "sensors/SensorTestSupport.h"
@@ -29,9 +29,10 @@ void writeIni(const QString& path, const Entries& entries) {
 }
 
 void writePrefs(const TempDir& dir, quint16 port, Entries devices = {}) {
-    devices += {{QStringLiteral("Einstellungen"), QStringLiteral("AktuelleGruppe"), QStringLiteral("Backstube Korn")},
-                {QStringLiteral("Server Einstellungen"), QStringLiteral("Server Start"), QStringLiteral("1")},
-                {QStringLiteral("Server Einstellungen"), QStringLiteral("Server Port"), QString::number(port)}};
+    devices += {
+        {QStringLiteral("Einstellungen"), QStringLiteral("AktuelleGruppe"), QStringLiteral("Backstube Korn")},
+        {QStringLiteral("Server Einstellungen"), QStringLiteral("Server Start"), QStringLiteral("1")},
+        {QStringLiteral("Server Einstellungen"), QStringLiteral("Server Port"), QString::number(port)}};
     writeIni(dir.file(QStringLiteral("Prefs.ini")), devices);
 }
 
@@ -59,7 +60,8 @@ TEST(SensorService, LimitSilenceAndAllClearGiveExactlyThreeMails) {
     ASSERT_TRUE(peer.start());
     const quint16 port = peerprocess::freePort();
     const QString devices = s("Server Gerät");
-    writePrefs(dir, port, {{devices, s("Kühlraum 1.dat-MIN"), s("2.0")}, {devices, s("Kühlraum 1.dat-MAX"), s("8.0")}});
+    writePrefs(dir, port,
+               {{devices, s("Kühlraum 1.dat-MIN"), s("2.0")}, {devices, s("Kühlraum 1.dat-MAX"), s("8.0")}});
     const QString alarm = QStringLiteral("Alarm");
     writeIni(dir.file(QStringLiteral("Verbindungen.ini")),
              {{alarm, s("SMTP Server"), peer.address()},
@@ -145,7 +147,8 @@ TEST(SensorServiceProcess, RunsHeadlessAndLosesNoAcknowledgedReadingOnSigterm) {
     QStringList acknowledged;
     for (int n = 0; n < 2000; ++n) {
         const QString value = QString::number(n) + QStringLiteral(".5");
-        sensor.write((QStringLiteral("login#Thermometer#Kuehlraum 1#") + value + QStringLiteral("#1.0")).toUtf8());
+        sensor.write(
+            (QStringLiteral("login#Thermometer#Kuehlraum 1#") + value + QStringLiteral("#1.0")).toUtf8());
         if (!sensor.waitForBytesWritten(2000))
             break;
         QByteArray reply;
@@ -188,7 +191,8 @@ TEST(SensorService, LimitQuestionWaitsForTheWindowWithTheTimeOfTheEvent) {
         SensorService service(dir.path());
         service.start();
         Sensor sensor(port);
-        EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#9.0#1.0")), kOk); // first of the day: no question
+        EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#9.0#1.0")),
+                  kOk); // first of the day: no question
         clock.set(QDateTime(QDate(2024, 3, 9), QTime(5, 10, 30)));
         EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#9.5#1.0")), kOk);
         EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#7.0#1.0")), kOk); // in range again
@@ -208,8 +212,8 @@ TEST(SensorService, LimitQuestionWaitsForTheWindowWithTheTimeOfTheEvent) {
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts()[0].endsWith(s("Maximal Wert Überschritten\r\nam 09.03.2024 um 05:10")))
         << prompter.texts()[0].toStdString();
-    const QStringList lines =
-        QString::fromUtf8(dir.read(QStringLiteral("Serverdaten/Kühlraum 1.dat"))).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(dir.read(QStringLiteral("Serverdaten/Kühlraum 1.dat")))
+                                  .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(sensors::field(lines[0], 3), QString());
     EXPECT_EQ(sensors::field(lines[1], 3), s("Tür offen Lieferung"));

@@ -42,12 +42,14 @@ TEST(ServiceAndWindow, WindowShowsTheRunningServiceAndTakesOverWhenItEnds) {
         CMehloraDlg window(mainWindowHooks(), periods);
         window.initialise();
         EXPECT_EQ(window.serverAddressText(), s(" Sensor-Dienst läuft, Port ") + QString::number(port));
-        EXPECT_TRUE(window.infoLine()->text().endsWith(s("Sensor-Dienst läuft, Port ") + QString::number(port)));
+        EXPECT_TRUE(
+            window.infoLine()->text().endsWith(s("Sensor-Dienst läuft, Port ") + QString::number(port)));
         // The daily check is the owner's: no warning boxes from this window.
         EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join(u'|').toStdString();
 
         service.reset(); // the service ends
-        ASSERT_TRUE(pumpUntil([&] { return !window.serverAddressText().contains(s("Sensor-Dienst")); }, 5000));
+        ASSERT_TRUE(
+            pumpUntil([&] { return !window.serverAddressText().contains(s("Sensor-Dienst")); }, 5000));
         EXPECT_TRUE(window.infoLine()->text().endsWith(u':' + QString::number(port)));
         EXPECT_EQ(sendReading(port, "login#Thermometer#Kuehlraum#4.7#1.2"), QByteArray("O\0K\0", 4));
         // The window carries on the history and the last reading the service stored.
@@ -103,7 +105,8 @@ TEST(ServiceAndWindow, TestMailButtonSaysWhetherTheMailWentOut) {
         ASSERT_NE(button, nullptr);
         const qsizetype before = prompter.texts().size();
         button->click();
-        ASSERT_TRUE(pumpUntil([&] { return prompter.texts().size() > before; }, 15000)) << c.server.toStdString();
+        ASSERT_TRUE(pumpUntil([&] { return prompter.texts().size() > before; }, 15000))
+            << c.server.toStdString();
         EXPECT_TRUE(prompter.lastText().startsWith(c.answer)) << prompter.lastText().toStdString();
         EXPECT_FALSE(prompter.lastText().contains(s("geheim123")));
         EXPECT_TRUE(button->isEnabled());

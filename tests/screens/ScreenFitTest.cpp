@@ -6,11 +6,11 @@
 #include "controls/FigureFit.h"
 #include "controls/STextWin.h"
 #include "editor/RezeptEingabe.h"
+#include "editor/RezeptKopie.h"
 #include "notes/Win_Notizen.h"
 #include "recipes/RecipeFile.h"
 #include "sensors/dia_ServerLogs.h"
 #include "settings/SSaveIni.h"
-#include "editor/RezeptKopie.h"
 #include "sharing/FTPupload.h"
 #include "support/ProgramFolderScope.h"
 #include "support/ScreenCheck.h"
@@ -62,7 +62,8 @@ void expectHeadersFit(const QTableWidget* list) {
     const QHeaderView* header = list->horizontalHeader();
     const QFontMetrics metrics(header->font());
     for (int column = 0; column < list->columnCount(); ++column) {
-        const QString text = list->horizontalHeaderItem(column) ? list->horizontalHeaderItem(column)->text() : QString();
+        const QString text =
+            list->horizontalHeaderItem(column) ? list->horizontalHeaderItem(column)->text() : QString();
         EXPECT_LE(metrics.horizontalAdvance(text), figurefit::cellTextRoom(header->sectionSize(column)))
             << text.toStdString();
     }
@@ -123,8 +124,9 @@ TEST_F(ScreenFit, MainWindowShowsEveryFigureInFull) {
     }
     // The information line shows every wrapped line of its text inside its box.
     const QLabel* info = window.infoLine();
-    const QRect needed = QFontMetrics(info->font()).boundingRect(QRect(0, 0, info->contentsRect().width(), 100000),
-                                                                 Qt::TextWordWrap, info->text());
+    const QRect needed =
+        QFontMetrics(info->font())
+            .boundingRect(QRect(0, 0, info->contentsRect().width(), 100000), Qt::TextWordWrap, info->text());
     EXPECT_LE(needed.height(), info->contentsRect().height()) << info->text().toStdString();
     // The command box shows whole letters, descenders included.
     const QFontMetrics chooserMetrics(chooser->font());
@@ -180,12 +182,16 @@ TEST_F(ScreenFit, ExampleBakeryNamesReadInFullWithBothExtraColumns) {
                 EXPECT_TRUE(list->wordWrap()) << name.toStdString();
                 EXPECT_GE(list->rowHeight(row), 2 * metrics.height()) << name.toStdString();
                 // A name without a blank is broken where the first line is full.
-                bool splits = !name.contains(u' ') &&
-                              metrics.horizontalAdvance(name) + metrics.horizontalAdvance(QStringLiteral("W")) <= 2 * room;
-                for (qsizetype blank = name.indexOf(u' '); blank > 0 && !splits; blank = name.indexOf(u' ', blank + 1))
+                bool splits =
+                    !name.contains(u' ') &&
+                    metrics.horizontalAdvance(name) + metrics.horizontalAdvance(QStringLiteral("W")) <=
+                        2 * room;
+                for (qsizetype blank = name.indexOf(u' '); blank > 0 && !splits;
+                     blank = name.indexOf(u' ', blank + 1))
                     splits = metrics.horizontalAdvance(name.left(blank)) <= room &&
                              metrics.horizontalAdvance(name.mid(blank + 1)) <= room;
-                EXPECT_TRUE(splits) << name.toStdString() << " in " << recipe.toStdString() << ", room " << room;
+                EXPECT_TRUE(splits) << name.toStdString() << " in " << recipe.toStdString() << ", room "
+                                    << room;
             }
         }
     }

@@ -198,7 +198,8 @@ TEST(ReadingsChartSteps, EachLimitHoldsUntilItsChange) {
     const qint64 first = QDateTime(QDate(2026, 3, 28), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() / 60;
     ReadingsChart chart;
     chart.resize(900, 400);
-    chart.setReadings({{first + 12 * 60, 7.5}, {first + day + 6 * 60, 4.0}, {first + 2 * day + 12 * 60, 7.5}});
+    chart.setReadings(
+        {{first + 12 * 60, 7.5}, {first + day + 6 * 60, 4.0}, {first + 2 * day + 12 * 60, 7.5}});
     chart.setLimitSteps({{first, {std::nullopt, 8.0}}, {first + day + 12 * 60, {std::nullopt, 7.0}}});
     EXPECT_EQ(chart.limits().upper, 7.0);
     const QImage picture = chart.grab().toImage();

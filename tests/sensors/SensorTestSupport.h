@@ -1,7 +1,7 @@
 #pragma once
-#include "settings/SSaveIni.h"
 #include "platform/Clock.h"
 #include "sensors/SensorMessage.h"
+#include "settings/SSaveIni.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -13,8 +13,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <functional>
-#include <utility>
 #include <memory>
+#include <utility>
 
 namespace sensortest {
 

@@ -458,7 +458,8 @@ TEST_F(SettingsTest, AutostartBoxWritesAndDeletesTheEntryAtOnce) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));
     // The running program starts, in the program folder.
     const QByteArray entry = config.read(s("autostart/Mehlora.desktop"));
-    EXPECT_TRUE(entry.contains(("Exec=" + desktopentry::quoteArgument(paths::executableFile()) + "\n").toUtf8()))
+    EXPECT_TRUE(
+        entry.contains(("Exec=" + desktopentry::quoteArgument(paths::executableFile()) + "\n").toUtf8()))
         << entry.toStdString();
     EXPECT_TRUE(entry.contains(("Path=" + dir.path() + "\n").toUtf8())) << entry.toStdString();
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, 4));

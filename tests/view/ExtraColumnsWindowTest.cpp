@@ -1,6 +1,6 @@
 #include "controls/SStatusPic.h"
-#include "platform/InstanceLock.h"
 #include "platform/Clock.h"
+#include "platform/InstanceLock.h"
 #include "platform/PrintDevice.h"
 #include "settings/PrefsKeys.h"
 #include "support/PdfText.h"
