@@ -14,5 +14,8 @@ ninja -C build-bench
 for b in build-bench/bench/bench_* build-bench/bench/*/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
+  # What the benchmark before wrote (a 1 GiB update, years of history) goes to disk first, not
+  # while this one runs.
+  sync
   QT_QPA_PLATFORM=offscreen "$b"
 done
