@@ -11,11 +11,14 @@ fi
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMEHLORA_BUILD_TESTS=OFF -DMEHLORA_BUILD_BENCH=ON
 ninja -C build-bench
+# Every benchmark runs, also after one that reports a figure over its limit.
+status=0
 for b in build-bench/bench/bench_* build-bench/bench/*/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   # What the benchmark before wrote (a 1 GiB update, years of history) goes to disk first, not
   # while this one runs.
   sync
-  QT_QPA_PLATFORM=offscreen "$b"
+  QT_QPA_PLATFORM=offscreen "$b" || status=1
 done
+exit $status
