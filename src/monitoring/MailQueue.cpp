@@ -11,15 +11,19 @@
 #include <QFile>
 #include <QTimer>
 #include <QUuid>
+#include <atomic>
 
 namespace monitoring {
 
 bool MailQueue::add(const QByteArray& message) {
     if (!QDir().mkpath(m_folder))
         return false;
-    // The time first so that names sort oldest first; the id keeps two mails of one millisecond apart.
+    // The time first so that names sort oldest first. Mails of one millisecond keep their order by a
+    // running number; the id keeps apart mails that another program queues in the same moment.
+    static std::atomic<quint64> sequence{0};
     const QString name = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) +
-                         u'-' + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".eml");
+                         u'-' + QString::number(sequence++).rightJustified(10, u'0') + u'-' +
+                         QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".eml");
     return atomicfile::write(paths::join(m_folder, name), message);
 }
 

@@ -13,7 +13,8 @@ AlarmConfig configFor(const QString& address) {
     AlarmConfig config;
     config.server = {address, QString(), QString()};
     config.sender = QStringLiteral("alarm@baeckerei.example");
-    config.recipients = {QStringLiteral("chef@baeckerei.example"), QStringLiteral("kuehlung@baeckerei.example")};
+    config.recipients = {QStringLiteral("chef@baeckerei.example"),
+                         QStringLiteral("kuehlung@baeckerei.example")};
     return config;
 }
 
@@ -26,8 +27,9 @@ TEST(MailSending, MessageArrivesAtARealSmtpPeerWithItsGermanSubject) {
     SmtpPeer peer;
     ASSERT_TRUE(peer.start());
     const AlarmConfig config = configFor(peer.address());
-    const internet::Result result = sendMail(
-        config, composeMessage(config.sender, config.recipients, textNumber(1), QDateTime::currentDateTime()));
+    const internet::Result result =
+        sendMail(config, composeMessage(config.sender, config.recipients, textNumber(1),
+                                        QDateTime::currentDateTime()));
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     const QList<QByteArray> messages = peer.messages();
     ASSERT_EQ(messages.size(), 1);
@@ -67,6 +69,23 @@ TEST(MailSending, RefusedAddressesAndServersSayWhyWithoutThePassword) {
     const internet::Result result = sendMail(config, "Subject: x\r\n\r\nx\r\n");
     EXPECT_EQ(result.outcome, internet::Outcome::NoConnection);
     EXPECT_FALSE(result.error.contains(QStringLiteral("Passwort123")));
+}
+
+TEST(MailSending, MailsQueuedInOneMomentWaitInTheOrderTheyCame) {
+    TempDir data;
+    MailQueue queue(data.file(kQueueFolder));
+    const int count = 40; // far more than fit apart in milliseconds
+    for (int n = 0; n < count; ++n)
+        ASSERT_TRUE(queue.add(QByteArray::number(n)));
+    QList<QByteArray> order;
+    EXPECT_EQ(queue.sendPending([&order](const QByteArray& message) {
+        order.append(message);
+        return true;
+    }),
+              count);
+    for (int n = 0; n < count; ++n)
+        EXPECT_EQ(order.value(n), QByteArray::number(n)) << n;
+    EXPECT_TRUE(queue.pending().isEmpty());
 }
 
 TEST(MailSending, ServerDownThenUpEveryQueuedAlarmArrivesOnceInOrder) {
