@@ -1,4 +1,4 @@
-// Times one login against a password file of 50 hashed users (19 MiB, 2 passes each): the first
+// Times one login against a password file of 50 hashed users (12 MiB, 3 passes each): the first
 // user, the last user, and a password nobody has (every key is tried), each with the service
 // account set. The baseline, timed in the same run, is the same no-match login with the keys tried
 // one after the other on one core; the login itself must stay under one second.

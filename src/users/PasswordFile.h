@@ -22,10 +22,13 @@ inline const QString kLastUserMessage =
 inline const QString kCannotHashMessage = QStringLiteral(
     "Das Passwort konnte nicht verschlüsselt werden.\rDie Passwort Datei bleibt, wie sie ist.");
 
-// The Argon2id cost of new hashes: 19 MiB and 2 passes, a pair that password-storage guidance
-// recommends. Older hashes name their own cost and keep verifying.
-constexpr unsigned long long kHashPasses = 2;
-constexpr std::size_t kHashMemoryBytes = 19u * 1024u * 1024u;
+// The Argon2id cost of new hashes: 12 MiB and 3 passes, one of the pairs that password-storage
+// guidance recommends as equally strong (with 19 MiB and 2 passes, 9 MiB and 4, ...). A login tries
+// every user's key, two at a time on two cores; at 19 MiB two keys no longer fit the processor's
+// cache together and the second core gains nothing. Older hashes name their own cost, keep
+// verifying and are renewed at the next login.
+constexpr unsigned long long kHashPasses = 3;
+constexpr std::size_t kHashMemoryBytes = 12u * 1024u * 1024u;
 
 // The users of a password file, and the bytes behind a line too long to read, which every
 // rewrite keeps.

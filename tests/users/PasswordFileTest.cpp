@@ -162,10 +162,15 @@ TEST_F(PasswordFileTest, FilesAreOwnerOnlyAlsoWhenTheyWereNot) {
     EXPECT_EQ(fileMode(dir.file(s("KWMLPW.dll"))), 0600);
 }
 
-TEST_F(PasswordFileTest, NewHashesUseTheRecommendedCostAndWeakerOnesAreRenewedAtLogin) {
+TEST_F(PasswordFileTest, NewHashesUseTheRecommendedCostAndOtherCostsAreRenewedAtLogin) {
     const QString fresh = hashPassword(s("brot"));
-    EXPECT_TRUE(fresh.startsWith(s("$argon2id$v=19$m=19456,t=2,p=1$"))) << fresh.toStdString();
+    EXPECT_TRUE(fresh.startsWith(s("$argon2id$v=19$m=12288,t=3,p=1$"))) << fresh.toStdString();
     EXPECT_FALSE(hashNeedsUpgrade(fresh));
+    // As the program hashed until now: verifies, and is renewed at login like any other cost.
+    char before[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(before, "brot", 4, 2, 19u * 1024u * 1024u), 0);
+    EXPECT_TRUE(passwordMatches(QString::fromLatin1(before), s("brot")));
+    EXPECT_TRUE(hashNeedsUpgrade(QString::fromLatin1(before)));
 
     // As the program hashed before: 8 MiB and the interactive passes.
     char weak[crypto_pwhash_STRBYTES];
@@ -175,7 +180,7 @@ TEST_F(PasswordFileTest, NewHashesUseTheRecommendedCostAndWeakerOnesAreRenewedAt
     EXPECT_EQ(lookUp(s("brot")), s("Anna"));
     const auto list = readPasswordFile(dir.path());
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_TRUE(list[0].passwordKey.startsWith(s("$argon2id$v=19$m=19456,t=2,p=1$")));
+    EXPECT_TRUE(list[0].passwordKey.startsWith(s("$argon2id$v=19$m=12288,t=3,p=1$")));
     EXPECT_EQ(lookUp(s("brot")), s("Anna"));
     EXPECT_EQ(lookUp(s("Brot")), QString());
 }
