@@ -45,6 +45,24 @@ inline void printRatio(const char* name, double measured, double baseline, doubl
                 measured / baseline, limit, measured / baseline <= limit ? "ok" : "OVER");
 }
 
+// Runs measured in pairs, side by side: the ratio is the median of each pair's ratio, so a phase of
+// the machine that lasts for seconds (the disk's pace over a run of fsyncs) meets both of a pair
+// alike. The times printed are the medians of each side.
+inline void printPairedRatio(const char* name, std::vector<double> measured, std::vector<double> baseline,
+                             double limit) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < measured.size() && i < baseline.size(); ++i)
+        ratios.push_back(measured[i] / baseline[i]);
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double ratio = median(ratios);
+    std::printf("%-44s %9.3f ms / %9.3f ms = %5.2fx (limit %.1fx, median of %zu pairs) %s\n", name,
+                median(measured), median(baseline), ratio, limit, ratios.size(),
+                ratio <= limit ? "ok" : "OVER");
+}
+
 // A ratio that is reported without a limit.
 inline void printReport(const char* name, double measured, double baseline) {
     std::printf("%-44s %9.3f ms / %9.3f ms = %5.2fx (report)\n", name, measured, baseline,

@@ -28,7 +28,7 @@
 namespace {
 constexpr int kDevices = 20;
 constexpr int kReadings = 400; // per timed run, spread over the devices (each one fsynced twice)
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 
 quint16 freePort() {
     QTcpServer probe;
@@ -165,14 +165,15 @@ int main(int argc, char** argv) {
             windowRun(run);
         }
     }
-    std::sort(window.begin(), window.end());
-    std::sort(service.begin(), service.end());
-    const double w = window[window.size() / 2];
-    const double s = service[service.size() / 2];
-    std::printf("readings/s: window server %.0f, service %.0f\n", kReadings * 1000.0 / w,
-                kReadings * 1000.0 / s);
+    std::vector<double> sortedWindow = window;
+    std::vector<double> sortedService = service;
+    std::sort(sortedWindow.begin(), sortedWindow.end());
+    std::sort(sortedService.begin(), sortedService.end());
+    std::printf("readings/s: window server %.0f, service %.0f\n",
+                kReadings * 1000.0 / sortedWindow[sortedWindow.size() / 2],
+                kReadings * 1000.0 / sortedService[sortedService.size() / 2]);
     // Time for the same readings: the service may take at most 1/0.9 of the window's time.
-    printRatio("service vs window server, 400 readings", s, w, 1.0 / 0.9);
+    printPairedRatio("service vs window server, 400 readings", service, window, 1.0 / 0.9);
 
     const QString program = QStringLiteral(MEHLORA_EXECUTABLE);
     if (program.isEmpty())

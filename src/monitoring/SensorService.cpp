@@ -2,6 +2,7 @@
 
 #include "monitoring/PendingReasons.h"
 #include "platform/Clock.h"
+#include "platform/NativePaths.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "sensors/SensorKeys.h"
@@ -9,7 +10,6 @@
 #include "settings/SSaveIni.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -25,7 +25,9 @@ class JournalPrompter final : public Prompter {
 public:
     Answer ask(const QString& text, const QString&, Buttons buttons) override {
         qInfo().noquote() << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified();
-        return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
+        return buttons == Buttons::Ok         ? Answer::Ok
+               : buttons == Buttons::OkCancel ? Answer::Cancel
+                                              : Answer::No;
     }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
     QString chooseFile(const QString&, const QString&, const QString&) override { return {}; }
@@ -48,7 +50,8 @@ SensorService::SensorService(QString dataFolder, ServicePeriods periods)
     m_prefs = std::make_shared<SSaveIni>(paths::join(m_dataFolder, prefs::kFileName));
     m_prefs->load();
     // The firmware list as the window last fetched it; the service itself goes on no download.
-    m_firmware = std::make_shared<SSaveIni>(paths::join(m_dataFolder, QStringLiteral("UpdateController.ini")));
+    m_firmware =
+        std::make_shared<SSaveIni>(paths::join(m_dataFolder, QStringLiteral("UpdateController.ini")));
     m_firmware->load();
     connect(&m_ownershipTimer, &QTimer::timeout, this, &SensorService::tryToOwn);
     connect(&m_relistenTimer, &QTimer::timeout, this, [this] {
@@ -76,8 +79,8 @@ void SensorService::tryToOwn() {
         return;
     m_ownershipTimer.stop();
     // What the window stored while it owned the sensors.
-    m_prefsSize = -1;
-    currentPrefs();
+    m_prefsStamp = nativepaths::changeStamp(m_prefs->path());
+    m_prefs->load();
     const AlarmConfig config = readAlarmConfig(m_dataFolder);
     sensors::SensorStation::Surface surface;
     surface.appendMessageLine = [](const QString& line) { qInfo().noquote() << line; };
@@ -86,21 +89,21 @@ void SensorService::tryToOwn() {
             qWarning().noquote() << text;
     };
     if (config.sends())
-        m_alarms = std::make_unique<AlarmMonitor>(config, m_dataFolder, [this] { return currentPrefs(); },
-                                                  m_periods.alarmTickMs, m_periods.mailRetryMs);
+        m_alarms = std::make_unique<AlarmMonitor>(
+            config, m_dataFolder, [this] { return currentPrefs(); }, m_periods.alarmTickMs,
+            m_periods.mailRetryMs);
     surface.readingStored = [this](const QString& device, double value) {
         // The file changed by our own hand: no need to read it again.
-        const QFileInfo file(m_prefs->path());
-        m_prefsStamp = file.lastModified();
-        m_prefsSize = file.size();
+        m_prefsStamp = nativepaths::changeStamp(m_prefs->path());
         if (m_alarms)
             m_alarms->reading(device, value);
     };
     // Nobody is there to answer the limit question: the window asks it when it next starts.
     surface.askReason = [this](const QString& device, bool upper) -> std::optional<QString> {
         const QDateTime now = Clock::current().now();
-        keepPendingReason(paths::join(m_dataFolder, sensors::kDataFolder),
-                          {device, QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())), upper});
+        keepPendingReason(
+            paths::join(m_dataFolder, sensors::kDataFolder),
+            {device, QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())), upper});
         return std::nullopt;
     };
     surface.showServerState = [](bool listening) {
@@ -108,8 +111,8 @@ void SensorService::tryToOwn() {
             qWarning().noquote() << QStringLiteral("Sensor-Server konnte nicht lauschen.");
     };
     m_station = std::make_unique<sensors::SensorStation>(
-        paths::join(m_dataFolder, sensors::kDataFolder), [this] { return currentPrefs(); }, [this] { return m_firmware; },
-        surface);
+        paths::join(m_dataFolder, sensors::kDataFolder), [this] { return currentPrefs(); },
+        [this] { return m_firmware; }, surface);
     int port = kDefaultPort;
     m_prefs->getIntValue(prefs::kServerPort.section, prefs::kServerPort.key, port);
     m_station->start(quint16(port));
@@ -121,12 +124,10 @@ void SensorService::tryToOwn() {
 }
 
 std::shared_ptr<SSaveIni> SensorService::currentPrefs() {
-    const QFileInfo file(m_prefs->path());
-    const QDateTime stamp = file.lastModified();
-    if (stamp != m_prefsStamp || file.size() != m_prefsSize) {
+    const nativepaths::ChangeStamp stamp = nativepaths::changeStamp(m_prefs->path());
+    if (stamp != m_prefsStamp) {
         m_prefs->load();
         m_prefsStamp = stamp;
-        m_prefsSize = file.size();
     }
     return m_prefs;
 }

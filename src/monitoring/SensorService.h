@@ -1,6 +1,7 @@
 #pragma once
 #include "monitoring/AlarmMonitor.h"
 #include "monitoring/SensorOwnership.h"
+#include "platform/NativePaths.h"
 #include "sensors/SensorStation.h"
 
 #include <QDateTime>
@@ -50,8 +51,7 @@ private:
     SensorOwnership m_ownership;
     std::shared_ptr<SSaveIni> m_prefs;
     std::shared_ptr<SSaveIni> m_firmware;
-    QDateTime m_prefsStamp;
-    qint64 m_prefsSize = -1;
+    nativepaths::ChangeStamp m_prefsStamp; // of Prefs.ini when last read or written here
     std::unique_ptr<AlarmMonitor> m_alarms;
     std::unique_ptr<sensors::SensorStation> m_station;
     QTimer m_ownershipTimer;

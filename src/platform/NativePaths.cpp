@@ -111,6 +111,14 @@ Kind kindOf(const QString& path) {
     return ::lstat(bytes.constData(), &info) == 0 ? kindOfMode(info.st_mode) : Kind::Missing;
 }
 
+ChangeStamp changeStamp(const QString& path) {
+    struct stat info {};
+    if (::stat(toBytes(path).constData(), &info) != 0)
+        return {};
+    return {qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec), qint64(info.st_size),
+            quint64(info.st_ino)};
+}
+
 Kind kindOfMode(unsigned mode) {
     if (S_ISLNK(mode))
         return Kind::Link;

@@ -28,6 +28,18 @@ Kind kindOf(const QString& path);
 // The same from the mode bits of the system's file status.
 Kind kindOfMode(unsigned mode);
 
+// What shows that a file or folder changed: its last-write time, size and inode. The inode tells
+// a file replaced by a rename apart even when the coarse clock of the file system gave both
+// writes the same time. Equal to the default when the path is missing.
+struct ChangeStamp {
+    qint64 seconds = -1;
+    qint64 nanoseconds = 0;
+    qint64 size = -1;
+    quint64 inode = 0;
+    bool operator==(const ChangeStamp&) const = default;
+};
+ChangeStamp changeStamp(const QString& path);
+
 enum class Links { Follow, Refuse };
 // Opens `file` for reading on the path (a folder fails); with Links::Refuse a link at the last
 // part fails too.

@@ -63,20 +63,13 @@ QString recipeFileNameOf(const QString& path) {
 // The names in a versions folder as this program last left it, with the folder's change time
 // then: a save at the limit needs no listing of the folder while nobody else has changed it.
 struct FolderNames {
-    timespec changed{};
+    nativepaths::ChangeStamp changed;
     std::vector<QByteArray> recipes; // oldest first
     std::vector<QByteArray> pictures;
 };
 // One keeping at a time in this program, so that the names stay true.
 QMutex gKeeping;
 QHash<QString, FolderNames> gFolders;
-
-std::optional<timespec> changedTime(const QString& folder) {
-    struct stat info {};
-    if (::stat(nativepaths::toBytes(folder).constData(), &info) != 0)
-        return std::nullopt;
-    return info.st_mtim;
-}
 
 FolderNames listNames(const QString& folder) {
     FolderNames names;
@@ -115,11 +108,11 @@ void trim(const QString& folder, FolderNames names, int limit) {
             nativepaths::removeFile(folder + nativepaths::fromBytes(*it));
         list->erase(list->begin(), oldestEnd);
     }
-    const std::optional<timespec> after = changedTime(folder);
+    const nativepaths::ChangeStamp after = nativepaths::changeStamp(folder);
     if (gFolders.size() > 64)
         gFolders.clear();
-    if (after) {
-        names.changed = *after;
+    if (after != nativepaths::ChangeStamp()) {
+        names.changed = after;
         gFolders.insert(folder, std::move(names));
     } else {
         gFolders.remove(folder);
@@ -130,11 +123,11 @@ void trim(const QString& folder, FolderNames names, int limit) {
 // `before`: the remembered names serve when that is the time they were taken at, otherwise the
 // folder is listed. Change times move in steps (the kernel's clock tick, two seconds on FAT), so a
 // change of another program in the same step can go unseen; the next listing puts it right.
-void pruneAfter(const QString& folder, int limit, const std::optional<timespec>& before,
+void pruneAfter(const QString& folder, int limit, const nativepaths::ChangeStamp& before,
                 const QByteArray& added) {
     const auto known = gFolders.constFind(folder);
-    const bool current = before && known != gFolders.cend() && known->changed.tv_sec == before->tv_sec &&
-                         known->changed.tv_nsec == before->tv_nsec;
+    const bool current =
+        before != nativepaths::ChangeStamp() && known != gFolders.cend() && known->changed == before;
     if (!current) {
         trim(folder, listNames(folder), limit);
         return;
@@ -238,7 +231,7 @@ Kept keepBeforeReplacing(const QString& path, int limit) {
     const QString folder = folderOf(path);
     if (!makeFolders(folder))
         return failed();
-    const std::optional<timespec> before = changedTime(folder);
+    const nativepaths::ChangeStamp before = nativepaths::changeStamp(folder);
     QByteArray added; // the name of a version made now
     const QByteArray source = nativepaths::toBytes(path);
     QByteArray bytes; // read only when a link cannot be made or a name is taken

@@ -7,9 +7,12 @@
 #include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QTcpSocket>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace monitoring;
 using sensortest::pumpUntil;
@@ -222,4 +225,38 @@ TEST(SensorService, LimitQuestionWaitsForTheWindowWithTheTimeOfTheEvent) {
     askPendingReasons(sensorFolder, prefs); // asked once only
     EXPECT_EQ(prompter.texts().size(), 1);
     Clock::install(nullptr);
+}
+
+// The window lowers a limit right after a reading: same size, and a file system clock that gave
+// both writes the same time. The next reading is judged by the new limit.
+TEST(SensorService, ALimitChangedByTheWindowInTheSameClockTickIsSeen) {
+    TempDir dir;
+    const quint16 port = peerprocess::freePort();
+    const QString devices = s("Server Gerät");
+    writePrefs(dir, port, {{devices, s("Kühlraum 1.dat-MAX"), s("8.0")}});
+    FixedClock clock(QDateTime(QDate(2024, 3, 9), QTime(5, 0)));
+    Clock::install(&clock);
+    ScriptedPrompter prompter;
+    const QString prefsPath = dir.file(QStringLiteral("Prefs.ini"));
+    {
+        SensorService service(dir.path());
+        service.start();
+        Sensor sensor(port);
+        EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#5.0#1.0")), kOk);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(prefsPath).constData(), &before), 0);
+        SSaveIni window(prefsPath);
+        ASSERT_TRUE(window.load());
+        window.setValue(devices, s("Kühlraum 1.dat-MAX"), s("3.0"), true);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(prefsPath).constData(), times, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(prefsPath).constData(), &after), 0);
+        ASSERT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#5.0#1.0")), kOk);
+    }
+    Clock::install(nullptr);
+    const QList<PendingReason> pending = pendingReasons(dir.file(QStringLiteral("Serverdaten")));
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_TRUE(pending[0].upper);
 }
