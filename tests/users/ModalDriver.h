@@ -27,7 +27,8 @@ public:
 private:
     void poll() {
         QWidget* top = QApplication::activeModalWidget();
-        if (!top || !top->isVisible())
+        // The dialog a step is queued for stays on top until the step runs: it gets no second step.
+        if (!top || !top->isVisible() || m_stepQueued)
             return;
         if (m_steps.empty() || !m_steps.front().matches(top)) {
             // A dialog no step expects would block the test for good. Counted from the moment it
@@ -47,9 +48,12 @@ private:
         QPointer<QWidget> target(top);
         auto run = std::move(m_steps.front().run);
         m_steps.pop_front();
+        m_stepQueued = true;
         QMetaObject::invokeMethod(
             &m_timer,
-            [target, run] {
+            [this, target, run] {
+                // Cleared first: dialogs the step opens are handled while it runs.
+                m_stepQueued = false;
                 if (target)
                     run(target);
             },
@@ -66,4 +70,5 @@ private:
     QElapsedTimer m_clock;
     QPointer<QWidget> m_unexpected;
     std::deque<Step> m_steps;
+    bool m_stepQueued = false;
 };
