@@ -13,12 +13,16 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DMEHLORA_BUILD_TE
 ninja -C build-bench
 # Every benchmark runs, also after one that reports a figure over its limit.
 status=0
+out=$(mktemp)
 for b in build-bench/bench/bench_* build-bench/bench/*/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   # What the benchmark before wrote (a 1 GiB update, years of history) goes to disk first, not
   # while this one runs.
   sync
-  QT_QPA_PLATFORM=offscreen "$b" || status=1
+  # A figure over its limit fails the run, whether or not the benchmark ends in failure itself.
+  QT_QPA_PLATFORM=offscreen "$b" | tee "$out" || status=1
+  if grep -q " OVER" "$out"; then status=1; fi
 done
+rm -f "$out"
 exit $status
