@@ -3,6 +3,7 @@
 #include "platform/Numbers.h"
 #include "recipes/Catalogue.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -94,10 +95,64 @@ float amountFromPieces(const std::vector<RezeptEinwage>& weighings, const QStrin
     return sum;
 }
 
+namespace {
+// A number in ASCII as printf's "%d" or "%.Nf" writes it, without an allocation: the notes of a
+// shared recipe hold thousands of calculations, and each keystroke works them all out again.
+struct Ascii {
+    char text[64];
+    int size = 0;
+
+    bool endOf(QStringView view) const {
+        if (view.size() < size)
+            return false;
+        return startOf(view.mid(view.size() - size));
+    }
+    bool startOf(QStringView view) const {
+        if (view.size() < size)
+            return false;
+        for (int i = 0; i < size; ++i)
+            if (view[i] != QLatin1Char(text[i]))
+                return false;
+        return true;
+    }
+    QLatin1StringView view() const { return QLatin1StringView(text, size); }
+};
+
+Ascii whole(int value) {
+    Ascii a;
+    a.size = int(std::to_chars(a.text, a.text + sizeof a.text, value).ptr - a.text);
+    return a;
+}
+
+// As QString::number(value, 'f', decimals) writes it, for 0 or 3 decimals: a value exactly halfway
+// rounds away from zero, and zero has no sign. Floats fit in the buffer; anything larger gives no
+// figure.
+Ascii fixed(double value, int decimals) {
+    Q_ASSERT(decimals == 0 || decimals == 3);
+    // Halfway between two figures exactly: 2 × value odd for whole numbers, 16 × value odd for
+    // thousandths (the only such binary fractions). The next double away from zero rounds the same way.
+    const double halves = value * (decimals == 0 ? 2.0 : 16.0);
+    if (std::isfinite(halves) && halves == std::trunc(halves) && std::fmod(std::fabs(halves), 2.0) == 1.0)
+        value = std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL);
+    if (value == 0)
+        value = 0.0;
+    Ascii a;
+    const auto result =
+        std::to_chars(a.text, a.text + sizeof a.text, value, std::chars_format::fixed, decimals);
+    a.size = result.ec == std::errc() ? int(result.ptr - a.text) : 0;
+    return a;
+}
+} // namespace
+
 QString calculateNotes(const QString& notes, const QStringList& pieceTexts) {
     // One pass: everything before the "#" being looked at is final, so each "#" is read once.
     // A "#" is replaced when the text reads back as "%d#%.0f" of its line and multiplier, and marked
     // with "_ERROR_" otherwise (no line number, decimals, leading zeros, blanks, "#" first).
+    std::vector<float> pieces;
+    pieces.reserve(std::size_t(pieceTexts.size()));
+    for (const QString& text : pieceTexts)
+        pieces.push_back(float(numbers::readDecimal(text)));
+    const float noPieces = float(numbers::readDecimal(QString()));
     QString out;
     out.reserve(notes.size() + notes.size() / 4);
     const QStringView text(notes);
@@ -115,24 +170,24 @@ QString calculateNotes(const QString& notes, const QStringList& pieceTexts) {
             --digitsStart;
         const int line = out.isEmpty() ? -1 : numbers::readWhole(QStringView(out).mid(digitsStart));
         const float multiplier = float(numbers::readDecimal(rest));
-        const QString lineText = QString::number(line);
-        // QString::number formats as asprintf's "%.0f" does, without parsing a format.
-        const QString multiplierText = QString::number(double(multiplier), 'f', 0);
-        if (line == 0 || !out.endsWith(lineText) || !rest.startsWith(multiplierText)) {
+        const Ascii lineText = whole(line);
+        const Ascii multiplierText = fixed(double(multiplier), 0);
+        if (line == 0 || multiplierText.size == 0 || !lineText.endOf(out) || !multiplierText.startOf(rest)) {
             out += QStringLiteral("_ERROR_");
             pos = hash + 1;
             continue;
         }
-        const float pieces = float(numbers::readDecimal(pieceTexts.value(line - 1)));
-        const float value = pieces * multiplier / 1000.0f;
+        const float count =
+            line >= 1 && line <= qsizetype(pieces.size()) ? pieces[std::size_t(line - 1)] : noPieces;
+        const float value = count * multiplier / 1000.0f;
         if (!std::isfinite(value)) {
             out += QStringLiteral("_ERROR_");
             pos = hash + 1;
             continue;
         }
-        out.chop(lineText.size());
-        out += QString::number(double(value), 'f', 3);
-        pos = hash + 1 + multiplierText.size();
+        out.chop(lineText.size);
+        out += fixed(double(value), 3).view();
+        pos = hash + 1 + multiplierText.size;
     }
 }
 

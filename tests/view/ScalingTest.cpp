@@ -156,6 +156,12 @@ TEST(Notes, OnePassGivesWhatReplacingGaveOnNotesAsTyped) {
     }
 }
 
+TEST(Notes, FiguresHalfwayRoundAwayFromZeroAndZeroHasNoSign) {
+    // 62.5 × 1 g = 0.0625 kg exactly, 187.5 × 1 g = 0.1875 kg; no pieces times −3 g is no "-0.000".
+    EXPECT_EQ(calculateNotes(s("1#1 2#1 3#-3"), {s("62.5"), s("187.5")}), s("0.063 0.188 0.000"));
+    EXPECT_EQ(calculateNotes(s("1#-1"), {s("62.5")}), s("-0.063"));
+}
+
 TEST(Notes, ALineNumberIsNotTakenFromInsideAnother) {
     // Replacing "1#2" everywhere once turned "11#2" into "1" and line 1's figure.
     EXPECT_EQ(
