@@ -17,6 +17,7 @@ inline const SettingKey kFullScreen{kSectionSettings, QStringLiteral("Groß Star
 inline const SettingKey kAutoStart{kSectionSettings, QStringLiteral("AutoStart")};
 // How many earlier states of one recipe are kept; beyond it the oldest go.
 inline const SettingKey kVersionsPerRecipe{kSectionSettings, QStringLiteral("Versionen je Rezept")};
+inline constexpr int kDefaultVersionsPerRecipe = 200;
 
 inline const QString kSectionServer = QStringLiteral("Server Einstellungen");
 inline const SettingKey kServerStart{kSectionServer, QStringLiteral("Server Start")};

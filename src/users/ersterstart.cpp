@@ -2,6 +2,7 @@
 
 #include "controls/ScreenPlacement.h"
 #include "platform/Prompter.h"
+#include "settings/PrefsKeys.h"
 #include "users/Einstellung.h"
 
 #include <QLabel>
@@ -79,6 +80,7 @@ void ersterstart::timerFired() {
     fields.programFolder = m_programFolder;
     // Nothing to synchronise with before the main window is there.
     fields.synchroniseOffered = false;
+    fields.versionsPerRecipe = QString::number(prefs::kDefaultVersionsPerRecipe);
     while (!users::openSettings(this, fields).confirmed) {
     }
     accept();

@@ -1,4 +1,6 @@
 #pragma once
+#include "settings/PrefsKeys.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -9,7 +11,7 @@
 // Inside the workspace, so the synchronisation carries them like any recipe.
 namespace versions {
 
-inline constexpr int kDefaultLimit = 200;
+inline constexpr int kDefaultLimit = prefs::kDefaultVersionsPerRecipe;
 
 // The workspace folder of a recipe file or picture: its folder, or the one above "Grund".
 QString workspaceFolderOf(const QString& path);

@@ -491,7 +491,8 @@ TEST(FirstStart, FreshProgramFolderLeadsToAWorkspaceAndAUser) {
         EXPECT_EQ(guide->pos(), QPoint(190, 100));
         EXPECT_EQ(guide->windowTitle(), s("kleine Hilfe"));
         EXPECT_EQ(child<QLineEdit>(e, "fontSize")->text(), QString());
-        click(e, "cancel"); // opened again at once
+        EXPECT_EQ(child<QLineEdit>(e, "versionsPerRecipe")->text(), s("200")); // what is in force
+        click(e, "cancel");                                                    // opened again at once
     });
     driver.on<Einstellung>([](Einstellung* e) {
         click(e, "ok"); // nothing set up yet: stays open
