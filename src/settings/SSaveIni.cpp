@@ -1,6 +1,7 @@
 #include "settings/SSaveIni.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FolderLock.h"
 #include "platform/Numbers.h"
 #include "platform/Prompter.h"
 #include "settings/PrefsKeys.h"
@@ -39,10 +40,13 @@ bool SSaveIni::ensureFolderExists(const QString& path) {
 bool SSaveIni::load() {
     if (m_path.isEmpty())
         return false;
+    // The stamp before the bytes: a write in between shows as a change at the next save.
+    const nativepaths::ChangeStamp stamp = nativepaths::changeStamp(m_path);
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     loadFromBytes(file.readAll());
+    m_onDisk = stamp;
     return true;
 }
 
@@ -72,7 +76,10 @@ void SSaveIni::loadFromBytes(const QByteArray& bytes) {
             continue;
         const qsizetype valueStart = opener + kOpener.size();
         const qsizetype valueLength = std::max<qsizetype>(0, taken.size() - 2 - valueStart);
-        m_sections[section][taken.left(opener).trimmed()] = taken.mid(valueStart, valueLength).trimmed();
+        const QString key = taken.left(opener).trimmed();
+        m_sections[section][key] = taken.mid(valueStart, valueLength).trimmed();
+        if (const auto unsaved = m_unsaved.find(section); unsaved != m_unsaved.end())
+            unsaved->second.erase(key);
     }
     // A pending text without its closer is dropped.
 }
@@ -94,14 +101,34 @@ QByteArray SSaveIni::toBytes() const {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-bool SSaveIni::save() const {
+bool SSaveIni::save() {
     if (m_path.isEmpty())
         return false;
-    return atomicfile::write(m_path, toBytes());
+    const FolderLock lock(m_path);
+    const nativepaths::ChangeStamp now = nativepaths::changeStamp(m_path);
+    if (now != m_onDisk && now != nativepaths::ChangeStamp()) {
+        // Written by another program since: its values first, then ours again on top.
+        const Sections ours = m_unsaved;
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly))
+            loadFromBytes(file.readAll());
+        for (const auto& [section, keys] : ours)
+            for (const auto& [key, value] : keys)
+                m_sections[section][key] = value;
+    }
+    if (!atomicfile::write(m_path, toBytes()))
+        return false;
+    m_onDisk = nativepaths::changeStamp(m_path);
+    m_unsaved.clear();
+    return true;
 }
 
 bool SSaveIni::setValue(const QString& section, const QString& key, const QString& value, bool saveNow) {
-    m_sections[section.trimmed()][key.trimmed()] = value.trimmed();
+    const QString name = section.trimmed();
+    const QString entry = key.trimmed();
+    const QString text = value.trimmed();
+    m_sections[name][entry] = text;
+    m_unsaved[name][entry] = text;
     return saveNow ? save() : true;
 }
 

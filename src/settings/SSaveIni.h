@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/NativePaths.h"
+
 #include <QString>
 #include <map>
 
@@ -11,6 +13,9 @@ struct CodeUnitLess {
 
 // The settings store: sections of named text values, backed by one UTF-8 file in a syntax of
 // its own (key:="value"; entries that may span lines, "[section]" headers, "/" comments).
+// The window and the sensor service write "Prefs.ini" both: a save takes in first what another
+// program wrote since this store last read or wrote the file, and the values set here win only
+// for their own keys.
 class SSaveIni {
 public:
     using Section = std::map<QString, QString, CodeUnitLess>;
@@ -23,7 +28,7 @@ public:
     const QString& path() const { return m_path; }
 
     bool load();
-    bool save() const;
+    bool save();
 
     bool setValue(const QString& section, const QString& key, const QString& value, bool saveNow);
     bool setIntValue(const QString& section, const QString& key, int number, bool saveNow);
@@ -36,7 +41,8 @@ public:
 
     const Sections& sections() const { return m_sections; }
 
-    // Parses file bytes into the store (what load does after reading the file).
+    // Parses file bytes into the store (what load does after reading the file): their values
+    // replace the store's, keys only the store has stay.
     void loadFromBytes(const QByteArray& bytes);
     QByteArray toBytes() const;
 
@@ -45,4 +51,6 @@ private:
 
     QString m_path;
     Sections m_sections;
+    Sections m_unsaved;                // values set since they were last read or written
+    nativepaths::ChangeStamp m_onDisk; // the file as this store last read or wrote it
 };

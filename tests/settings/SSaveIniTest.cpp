@@ -1,9 +1,13 @@
 #include "settings/SSaveIni.h"
+#include "settings/PrefsKeys.h"
 
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 
+#include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 QByteArray bom(const char* text) { return QByteArray("\xEF\xBB\xBF") + text; }
@@ -124,4 +128,48 @@ TEST(SSaveIni, CreatesMissingFoldersAndRoundTrips) {
     ASSERT_TRUE(again.load());
     EXPECT_EQ(again.sections(), store.sections());
     EXPECT_FALSE(SSaveIni(dir.file(QStringLiteral("fehlt.ini"))).load());
+}
+
+// The window and the sensor service each hold the file in memory and write it: neither save may
+// undo what the other one stored, also when the file system's clock gave both writes one time.
+TEST(SSaveIni, TwoProgramsWritingOneFileKeepEachOthersValues) {
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("Prefs.ini"));
+    const QString devices = QStringLiteral("Server Gerät");
+    dir.write(QStringLiteral("Prefs.ini"), bom("[Server Gerät]\nKühlraum.dat-MAX:=\"8.0\";\n"));
+    SSaveIni window(path);
+    SSaveIni service(path);
+    ASSERT_TRUE(window.load());
+    ASSERT_TRUE(service.load());
+
+    struct stat before {};
+    ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &before), 0);
+    ASSERT_TRUE(window.setValue(devices, QStringLiteral("Kühlraum.dat-MAX"), QStringLiteral("7.0"), true));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), times, 0), 0);
+    ASSERT_TRUE(service.setValue(devices, QStringLiteral("Kühlraum.dat-LAST"),
+                                 QStringLiteral("13.12.2026#05:04"), true));
+    ASSERT_TRUE(window.setValue(QStringLiteral("Einstellungen"), QStringLiteral("Schriftgroesse"),
+                                QStringLiteral("2"), true));
+    // The same key: whoever saves last wins, and only for that key.
+    ASSERT_TRUE(service.setValue(devices, QStringLiteral("Kühlraum.dat-LAST"),
+                                 QStringLiteral("13.12.2026#05:05"), true));
+
+    SSaveIni file(path);
+    ASSERT_TRUE(file.load());
+    EXPECT_EQ(file.value({devices, QStringLiteral("Kühlraum.dat-MAX")}), QStringLiteral("7.0"));
+    EXPECT_EQ(file.value({devices, QStringLiteral("Kühlraum.dat-LAST")}), QStringLiteral("13.12.2026#05:05"));
+    EXPECT_EQ(file.value({QStringLiteral("Einstellungen"), QStringLiteral("Schriftgroesse")}),
+              QStringLiteral("2"));
+    EXPECT_EQ(service.sections(), file.sections()); // the last writer now knows everything
+}
+
+TEST(SSaveIni, AStoreThatNeverReadTheFileStillKeepsItsOtherValues) {
+    TempDir dir;
+    dir.write(QStringLiteral("Verbindungen.ini"), bom("[Alarm]\nSMTP Server:=\"smtp://127.0.0.1:25\";\n"));
+    SSaveIni store(dir.file(QStringLiteral("Verbindungen.ini")));
+    ASSERT_TRUE(store.setValue(QStringLiteral("Alarm"), QStringLiteral("Absender"),
+                               QStringLiteral("a@b.example"), true));
+    EXPECT_EQ(dir.read(QStringLiteral("Verbindungen.ini")),
+              bom("[Alarm]\nAbsender:=\"a@b.example\";\nSMTP Server:=\"smtp://127.0.0.1:25\";\n"));
 }
