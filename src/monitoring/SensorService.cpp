@@ -2,7 +2,6 @@
 
 #include "monitoring/PendingReasons.h"
 #include "platform/Clock.h"
-#include "platform/NativePaths.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "sensors/SensorKeys.h"
@@ -79,7 +78,6 @@ void SensorService::tryToOwn() {
         return;
     m_ownershipTimer.stop();
     // What the window stored while it owned the sensors.
-    m_prefsStamp = nativepaths::changeStamp(m_prefs->path());
     m_prefs->load();
     const AlarmConfig config = readAlarmConfig(m_dataFolder);
     sensors::SensorStation::Surface surface;
@@ -93,8 +91,6 @@ void SensorService::tryToOwn() {
             config, m_dataFolder, [this] { return currentPrefs(); }, m_periods.alarmTickMs,
             m_periods.mailRetryMs);
     surface.readingStored = [this](const QString& device, double value) {
-        // The file changed by our own hand: no need to read it again.
-        m_prefsStamp = nativepaths::changeStamp(m_prefs->path());
         if (m_alarms)
             m_alarms->reading(device, value);
     };
@@ -124,11 +120,7 @@ void SensorService::tryToOwn() {
 }
 
 std::shared_ptr<SSaveIni> SensorService::currentPrefs() {
-    const nativepaths::ChangeStamp stamp = nativepaths::changeStamp(m_prefs->path());
-    if (stamp != m_prefsStamp) {
-        m_prefs->load();
-        m_prefsStamp = stamp;
-    }
+    m_prefs->reloadIfChanged();
     return m_prefs;
 }
 

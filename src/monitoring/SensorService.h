@@ -1,7 +1,6 @@
 #pragma once
 #include "monitoring/AlarmMonitor.h"
 #include "monitoring/SensorOwnership.h"
-#include "platform/NativePaths.h"
 #include "sensors/SensorStation.h"
 
 #include <QDateTime>
@@ -51,7 +50,6 @@ private:
     SensorOwnership m_ownership;
     std::shared_ptr<SSaveIni> m_prefs;
     std::shared_ptr<SSaveIni> m_firmware;
-    nativepaths::ChangeStamp m_prefsStamp; // of Prefs.ini when last read or written here
     std::unique_ptr<AlarmMonitor> m_alarms;
     std::unique_ptr<sensors::SensorStation> m_station;
     QTimer m_ownershipTimer;

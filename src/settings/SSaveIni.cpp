@@ -101,21 +101,20 @@ QByteArray SSaveIni::toBytes() const {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
+bool SSaveIni::reloadIfChanged() {
+    return !m_path.isEmpty() && nativepaths::changeStamp(m_path) != m_onDisk && load();
+}
+
 bool SSaveIni::save() {
     if (m_path.isEmpty())
         return false;
     const FolderLock lock(m_path);
-    const nativepaths::ChangeStamp now = nativepaths::changeStamp(m_path);
-    if (now != m_onDisk && now != nativepaths::ChangeStamp()) {
-        // Written by another program since: its values first, then ours again on top.
-        const Sections ours = m_unsaved;
-        QFile file(m_path);
-        if (file.open(QIODevice::ReadOnly))
-            loadFromBytes(file.readAll());
+    // Written by another program since: its values first, then ours again on top.
+    const Sections ours = m_unsaved;
+    if (reloadIfChanged())
         for (const auto& [section, keys] : ours)
             for (const auto& [key, value] : keys)
                 m_sections[section][key] = value;
-    }
     if (!atomicfile::write(m_path, toBytes()))
         return false;
     m_onDisk = nativepaths::changeStamp(m_path);

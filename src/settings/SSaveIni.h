@@ -28,6 +28,9 @@ public:
     const QString& path() const { return m_path; }
 
     bool load();
+    // Reads the file again when another program wrote it since this store last read or wrote it;
+    // true when it did.
+    bool reloadIfChanged();
     bool save();
 
     bool setValue(const QString& section, const QString& key, const QString& value, bool saveNow);
