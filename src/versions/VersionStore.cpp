@@ -16,8 +16,6 @@
 #include <QMutex>
 #include <algorithm>
 #include <cerrno>
-#include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace versions {

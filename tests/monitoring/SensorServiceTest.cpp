@@ -5,14 +5,13 @@
 #include "sensors/Fields.h"
 #include "sensors/SensorTestSupport.h"
 #include "support/ProgramFolderScope.h"
+#include "support/SameClockTick.h"
 #include "support/ScriptedPrompter.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTcpSocket>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace monitoring;
 using sensortest::pumpUntil;
@@ -179,16 +178,26 @@ TEST(SensorServiceProcess, RunsHeadlessAndLosesNoAcknowledgedReadingOnSigterm) {
     EXPECT_TRUE(window.tryTake());
 }
 
-// The limit question while only the service runs waits for the window, which asks it with the
-// time of the event and stores the reason in that event's history line.
-TEST(SensorService, LimitQuestionWaitsForTheWindowWithTheTimeOfTheEvent) {
+// One cool room with MAX 8.0, the service's clock at 05:00 on 9 March 2024, and a prompter that
+// records whatever would be asked: the service itself must ask nothing.
+class OneCoolRoom : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writePrefs(dir, port, {{devices, s("Kühlraum 1.dat-MAX"), s("8.0")}});
+        Clock::install(&clock);
+    }
+    void TearDown() override { Clock::install(nullptr); }
+
     TempDir dir;
     const quint16 port = peerprocess::freePort();
     const QString devices = s("Server Gerät");
-    writePrefs(dir, port, {{devices, s("Kühlraum 1.dat-MAX"), s("8.0")}});
-    FixedClock clock(QDateTime(QDate(2024, 3, 9), QTime(5, 0)));
-    Clock::install(&clock);
-    ScriptedPrompter prompter; // the service must not ask anything itself
+    FixedClock clock{QDateTime(QDate(2024, 3, 9), QTime(5, 0))};
+    ScriptedPrompter prompter;
+};
+
+// The limit question while only the service runs waits for the window, which asks it with the
+// time of the event and stores the reason in that event's history line.
+TEST_F(OneCoolRoom, LimitQuestionWaitsForTheWindowWithTheTimeOfTheEvent) {
     const QString sensorFolder = dir.file(QStringLiteral("Serverdaten"));
     {
         SensorService service(dir.path());
@@ -224,38 +233,25 @@ TEST(SensorService, LimitQuestionWaitsForTheWindowWithTheTimeOfTheEvent) {
     EXPECT_TRUE(pendingReasons(sensorFolder).isEmpty());
     askPendingReasons(sensorFolder, prefs); // asked once only
     EXPECT_EQ(prompter.texts().size(), 1);
-    Clock::install(nullptr);
 }
 
 // The window lowers a limit right after a reading: same size, and a file system clock that gave
 // both writes the same time. The next reading is judged by the new limit.
-TEST(SensorService, ALimitChangedByTheWindowInTheSameClockTickIsSeen) {
-    TempDir dir;
-    const quint16 port = peerprocess::freePort();
-    const QString devices = s("Server Gerät");
-    writePrefs(dir, port, {{devices, s("Kühlraum 1.dat-MAX"), s("8.0")}});
-    FixedClock clock(QDateTime(QDate(2024, 3, 9), QTime(5, 0)));
-    Clock::install(&clock);
-    ScriptedPrompter prompter;
+TEST_F(OneCoolRoom, ALimitChangedByTheWindowInTheSameClockTickIsSeen) {
     const QString prefsPath = dir.file(QStringLiteral("Prefs.ini"));
     {
         SensorService service(dir.path());
         service.start();
         Sensor sensor(port);
         EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#5.0#1.0")), kOk);
-        struct stat before {};
-        ASSERT_EQ(::stat(QFile::encodeName(prefsPath).constData(), &before), 0);
-        SSaveIni window(prefsPath);
-        ASSERT_TRUE(window.load());
-        window.setValue(devices, s("Kühlraum 1.dat-MAX"), s("3.0"), true);
-        const timespec times[2] = {before.st_atim, before.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(prefsPath).constData(), times, 0), 0);
-        struct stat after {};
-        ASSERT_EQ(::stat(QFile::encodeName(prefsPath).constData(), &after), 0);
-        ASSERT_EQ(after.st_size, before.st_size);
+        const qint64 size = writeInTheSameClockTick(prefsPath, [&] {
+            SSaveIni window(prefsPath);
+            EXPECT_TRUE(window.load());
+            window.setValue(devices, s("Kühlraum 1.dat-MAX"), s("3.0"), true);
+        });
+        ASSERT_EQ(QFileInfo(prefsPath).size(), size);
         EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#5.0#1.0")), kOk);
     }
-    Clock::install(nullptr);
     const QList<PendingReason> pending = pendingReasons(dir.file(QStringLiteral("Serverdaten")));
     ASSERT_EQ(pending.size(), 1);
     EXPECT_TRUE(pending[0].upper);

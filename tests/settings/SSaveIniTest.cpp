@@ -1,13 +1,12 @@
 #include "settings/SSaveIni.h"
 #include "settings/PrefsKeys.h"
 
+#include "support/SameClockTick.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 QByteArray bom(const char* text) { return QByteArray("\xEF\xBB\xBF") + text; }
@@ -142,11 +141,13 @@ TEST(SSaveIni, TwoProgramsWritingOneFileKeepEachOthersValues) {
     ASSERT_TRUE(window.load());
     ASSERT_TRUE(service.load());
 
-    struct stat before {};
-    ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &before), 0);
-    ASSERT_TRUE(window.setValue(devices, QStringLiteral("Kühlraum.dat-MAX"), QStringLiteral("7.0"), true));
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), times, 0), 0);
+    ASSERT_GE(writeInTheSameClockTick(path,
+                                      [&] {
+                                          EXPECT_TRUE(window.setValue(devices,
+                                                                      QStringLiteral("Kühlraum.dat-MAX"),
+                                                                      QStringLiteral("7.0"), true));
+                                      }),
+              0);
     ASSERT_TRUE(service.setValue(devices, QStringLiteral("Kühlraum.dat-LAST"),
                                  QStringLiteral("13.12.2026#05:04"), true));
     ASSERT_TRUE(window.setValue(QStringLiteral("Einstellungen"), QStringLiteral("Schriftgroesse"),
