@@ -28,7 +28,7 @@
 namespace {
 constexpr int kDevices = 20;
 constexpr int kReadings = 400; // per timed run, spread over the devices (each one fsynced twice)
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
 
 quint16 freePort() {
     QTcpServer probe;
@@ -155,6 +155,11 @@ int main(int argc, char** argv) {
         station.start();
         service.push_back(timedFeed(port, run));
     };
+    // One pair unmeasured: the disk may still be busy with what the benchmark before left behind.
+    windowRun(0);
+    serviceRun(0);
+    window.clear();
+    service.clear();
     // Each goes first in every other run: the disk's pace drifts over a run of fsyncs.
     for (int run = 0; run < kRuns; ++run) {
         if (run % 2 == 0) {
