@@ -404,6 +404,7 @@ void RezeptEingabe::save() {
     const QString baseName = chosenBase();
     const bool derived = !baseName.isEmpty();
     bool saved = false;
+    atomicfile::clearLastError();
     if (derived) {
         const int base = m_lists.firstBaseEntry(baseName);
         if (base == 0 || m_lists.at(base).path.isEmpty()) {
@@ -417,7 +418,9 @@ void RezeptEingabe::save() {
         saved = editorrules::saveBaseRecipe(context, m_lists.baseFile(name), name);
     }
     if (!saved) {
-        setInfo(texts::kSaveFailed);
+        // The old file is untouched; the reason (a full disk, say) tells what to do about it.
+        const QString reason = atomicfile::lastFailureText();
+        setInfo(reason.isEmpty() ? texts::kSaveFailed : texts::kSaveFailed + QStringLiteral("\r\n") + reason);
         setChanged(true);
         return;
     }

@@ -1,12 +1,13 @@
 #include "platform/InternetClient.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
-#include <curl/curl.h>
 #include <algorithm>
 #include <cstring>
+#include <curl/curl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,8 +83,7 @@ size_t toFile(char* data, size_t size, size_t count, void* handle) {
     Handle& h = *static_cast<Handle*>(handle);
     if (!accept(h, data, qint64(size * count)))
         return 0;
-    const qint64 written = static_cast<QSaveFile*>(h.target)->write(data, qint64(size * count));
-    return written < 0 ? 0 : size_t(written);
+    return static_cast<atomicfile::Writer*>(h.target)->write(data, qint64(size * count)) ? size * count : 0;
 }
 
 size_t fromFile(char* data, size_t size, size_t count, void* source) {
@@ -253,8 +253,8 @@ HttpReply Client::httpGet(const QString& url, const Control& control) const {
 }
 
 Result Client::httpGetToFile(const QString& url, const QString& localPath, const Control& control) const {
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly))
+    atomicfile::Writer file(localPath);
+    if (!file.isOpen())
         return failure<Result>(QStringLiteral("cannot create the local file"));
     Handle h;
     setHttp(h, url, control, m_agent);
@@ -292,8 +292,8 @@ Result Client::ftpGet(const FtpServer& server, const QString& remotePath, const 
     const std::optional<QByteArray> url = ftpUrl(server, remotePath);
     if (!url)
         return failure<Result>(kBadAddress);
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly))
+    atomicfile::Writer file(localPath);
+    if (!file.isOpen())
         return failure<Result>(QStringLiteral("cannot create the local file"));
     Result result;
     {
@@ -336,7 +336,8 @@ Result Client::smtpSend(const SmtpServer& server, const QString& from, const QSt
                         const QByteArray& message, const Control& control) const {
     const std::optional<QByteArray> url = smtpUrl(server.address);
     if (!url)
-        return failure<Result>(QStringLiteral("mail server address is not smtp://host:port or smtps://host:port"));
+        return failure<Result>(
+            QStringLiteral("mail server address is not smtp://host:port or smtps://host:port"));
     const std::optional<QByteArray> sender = mailbox(from);
     if (!sender)
         return failure<Result>(QStringLiteral("sender address is not valid"));

@@ -61,16 +61,9 @@ int appendLineToFile(const QString& path, const QString& line) {
             bytes += '\n';
         bytes += line.toUtf8();
         bytes += '\n';
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return kCannotWrite;
-        // On disk before the sensor gets its answer: an answered reading is a kept record.
-        if (file.write(bytes) != bytes.size() || !atomicfile::syncData(file)) {
-            // A half-written line would break the next one: cut back to what was there.
-            file.resize(edges.size);
-            return kAppendFailed;
-        }
-        file.close();
-        return file.error() == QFileDevice::NoError ? kAppended : kAppendFailed;
+        // On disk before the sensor gets its answer: an answered reading is a kept record. A line
+        // that does not fit goes whole or not at all.
+        return atomicfile::append(path, bytes) ? kAppended : kAppendFailed;
     } catch (const std::bad_alloc&) {
         return kAppendFailed;
     }

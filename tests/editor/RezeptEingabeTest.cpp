@@ -6,6 +6,7 @@
 #include "editor/RecipePictureFrame.h"
 #include "platform/Clock.h"
 #include "recipes/RecipeFile.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedPrompter.h"
 
 #include "support/TestPictures.h"
@@ -72,8 +73,9 @@ protected:
         Clock::install(nullptr);
     }
 
-    RezeptEingabe& open() {
-        editor = std::make_unique<RezeptEingabe>(ws.program(), s("Backstube"), s("Bernd"));
+    RezeptEingabe& open(const QString& programFolder = QString()) {
+        editor = std::make_unique<RezeptEingabe>(programFolder.isEmpty() ? ws.program() : programFolder,
+                                                 s("Backstube"), s("Bernd"));
         editor->show();
         editor->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(editor.get()));
@@ -188,6 +190,34 @@ TEST_F(EditorDialog, NewRecipeIsSavedAsBaseRecipeWithEnterInTheToleranceField) {
     EXPECT_EQ(editor->nameBox()->currentText(), s("Hefezopf"));
     EXPECT_EQ(editor->windowTitle(), s("Rezepte: 1 "));
     EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+TEST_F(EditorDialog, ASaveOnAFullDiskKeepsTheRecipeAndSaysWhy) {
+    FullDisk disk;
+    const QString file = disk.file(Workspace::relative(s("Grund/Teig.mlr")));
+    QDir().mkpath(QFileInfo(file).path());
+    const QByteArray old = teig().bytes();
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    open(disk.path());
+    pick(s("Teig"));
+    setBox(editor->ingredientBox(), s("Mehl#1000\nSalz#20\nWasser#650\nHefe#40"));
+    disk.fill();
+    prompter.answer(Prompter::Answer::Yes); // replace the base recipe
+    click(RezeptEingabe::kSave);
+    disk.empty();
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_TRUE(editor->infoText().startsWith(texts::kSaveFailed + s("\r\n")))
+        << editor->infoText().toStdString();
+    EXPECT_NE(editor->infoText(), texts::kSaved);
+    EXPECT_FALSE(editor->saveIsGreen());
+    editor.reset();
 }
 
 TEST_F(EditorDialog, PickingTakesTheFirstEntryLeavingTheNameBoxTheLast) {
@@ -405,7 +435,7 @@ TEST_F(EditorDialog, AFailingBaseWriteKeepsTheDerivedRecipe) {
     click(RezeptEingabe::kSave);
     EXPECT_EQ(ws.read(s("Kruste.mlr")), derived);
     EXPECT_EQ(ws.read(s("Kruste.jpg")), QByteArray("BILD"));
-    EXPECT_EQ(editor->infoText(), texts::kSaveFailed);
+    EXPECT_EQ(editor->infoText(), texts::kSaveFailed + s("\r\nAn dieser Stelle steht ein Ordner."));
 }
 
 TEST_F(EditorDialog, ANewBaseRecipeNextToALoadedDerivedOneAsksNothingAboutDeleting) {
