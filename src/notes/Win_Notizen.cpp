@@ -3,6 +3,7 @@
 #include "controls/ScreenPlacement.h"
 #include "notes/NoteFile.h"
 #include "notes/NotesPrint.h"
+#include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
 
 #include <QApplication>
@@ -42,7 +43,13 @@ Win_Notizen::Win_Notizen(const QFont& font, QWidget* parent) : QDialog(parent) {
 }
 
 void Win_Notizen::accept() {
-    notes::writeNote(notes::kFileName, m_editor->toPlainText());
+    atomicfile::clearLastError();
+    // The window stays open with the text: a full disk must not eat the note.
+    if (!notes::writeNote(notes::kFileName, m_editor->toPlainText())) {
+        Prompter::current().message(QStringLiteral("Die Notiz konnte nicht gespeichert werden.\r\n") +
+                                    atomicfile::lastFailureText());
+        return;
+    }
     QDialog::accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/ScreenPlacement.h"
 #include "monitoring/MailQueue.h"
+#include "platform/AtomicFile.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -14,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
@@ -317,16 +319,29 @@ void Einstellung::accept() {
     }
     const gruppe& selected = m_workspaces.entries[static_cast<std::size_t>(index)];
     m_fields.workspace = selected.workspaceName;
-    users::saveSettings(prefs::kFileName,
-                        {selected.workspaceName, m_fields.fontSize, m_fields.largeStart, m_fields.autoStart,
-                         m_fields.temperatureLog, m_fields.port, m_fields.versionsPerRecipe});
-    users::writeWorkspaceFile(m_fields.programFolder, m_workspaces);
-    if (!m_fields.backupFolder.isEmpty()) {
-        // The copy goes with hashes only; the file here then gets the same ones.
-        if (users::holdsLegacyKeys(m_users))
-            users::writePasswordFile(paths::join(m_fields.programFolder, users::kPasswordFileName), m_users);
-        users::writePasswordFile(paths::join(m_fields.backupFolder, users::kPasswordFileName), m_users);
+    atomicfile::clearLastError();
+    bool saved = users::saveSettings(
+        prefs::kFileName, {selected.workspaceName, m_fields.fontSize, m_fields.largeStart, m_fields.autoStart,
+                           m_fields.temperatureLog, m_fields.port, m_fields.versionsPerRecipe});
+    saved = users::writeWorkspaceFile(m_fields.programFolder, m_workspaces) && saved;
+    // The copy goes with hashes only; the file here then gets the same ones.
+    if (!m_fields.backupFolder.isEmpty() && users::holdsLegacyKeys(m_users))
+        saved = users::writePasswordFile(paths::join(m_fields.programFolder, users::kPasswordFileName),
+                                         m_users) &&
+                saved;
+    // The dialog stays open with what was typed, so nothing is lost and it can be tried again.
+    if (!saved) {
+        Prompter::current().message(
+            QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\r\n") +
+            atomicfile::lastFailureText());
+        return;
     }
+    // A stick that is not plugged in is no failure; a full one is worth a word.
+    if (!m_fields.backupFolder.isEmpty() && QFileInfo(m_fields.backupFolder).isDir() &&
+        !users::writePasswordFile(paths::join(m_fields.backupFolder, users::kPasswordFileName), m_users))
+        Prompter::current().message(
+            QStringLiteral("Die Passwortdatei konnte nicht in den Backup Ordner geschrieben werden.\r\n") +
+            atomicfile::lastFailureText());
     QDialog::accept();
 }
 

@@ -1,5 +1,6 @@
 #include "notes/Win_Notizen.h"
 #include "platform/PrintDevice.h"
+#include "support/FullDisk.h"
 #include "support/PdfText.h"
 #include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
@@ -73,6 +74,29 @@ TEST_F(NotesWindow, OkSavesTheNoteAndEscapeLeavesTheFileAlone) {
     EXPECT_EQ(dir.read(s("Note.txt")), QByteArray("Teig f\xFCr Montag\r\r\nMehl bestellen"));
     Win_Notizen again(QFont(s("Arial"), 14));
     EXPECT_EQ(again.editor()->toPlainText(), s("Teig für Montag\nMehl bestellen"));
+}
+
+TEST(NotesOnAFullDisk, OkKeepsTheWindowAndTheOldNoteAndSaysWhy) {
+    FullDisk disk;
+    ProgramFolderScope folder{disk.path()};
+    ScriptedPrompter prompter;
+    QFile old(disk.file(s("Note.txt")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("Alt\r\r\n");
+    old.close();
+    Win_Notizen window(QFont(s("Arial"), 14));
+    window.show();
+    window.editor()->selectAll();
+    QTest::keyClicks(window.editor(), s("Ofen 3 heizt schlecht"));
+    disk.fill();
+    window.okButton()->click();
+    disk.empty();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.editor()->toPlainText(), s("Ofen 3 heizt schlecht"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("Alt\r\r\n"));
+    EXPECT_EQ(prompter.texts(),
+              QStringList{s("Die Notiz konnte nicht gespeichert werden.\r\n") + disk.reason()});
 }
 
 TEST_F(NotesWindow, TheEnvelopeAnnouncesANoteAfterOkAndStaysAfterEscape) {

@@ -1,8 +1,10 @@
 #pragma once
+#include "platform/AtomicFile.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -31,6 +33,8 @@ public:
     // The folder on the small disk, with a trailing slash.
     const QString& path() const { return m_root; }
     bool isTmpfs() const { return m_mounted; }
+    // What a writer says about a write that did not fit.
+    QString reason() const { return atomicfile::failureText(m_mounted ? ENOSPC : EFBIG); }
     QString file(const QString& relative) const { return m_root + relative; }
 
     // No byte more fits from now on.

@@ -2,6 +2,7 @@
 #include "platform/Paths.h"
 #include "settings/PrefsKeys.h"
 #include "settings/SSaveIni.h"
+#include "support/FullDisk.h"
 #include "support/ScopedEnv.h"
 #include "support/ScreenCheck.h"
 #include "support/ScriptedPrompter.h"
@@ -240,6 +241,49 @@ TEST_F(SettingsTest, OkWritesPrefsWorkspacesAndPasswordCopyKeepingOtherKeys) {
     EXPECT_EQ(backupFolderOf(dir.path(), s("Konditorei")), backup.path());
     EXPECT_EQ(backup.read(s("KWMLPW.dll")), dir.read(s("KWMLPW.dll")));
     EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+TEST_F(SettingsTest, AFullBackupStickGetsNoPasswordCopyAndSaysSo) {
+    FullDisk stick;
+    auto d = open();
+    workspaces(d.get())->setCurrentIndex(1);
+    prompter.folder(stick.path());
+    click(d.get(), "chooseBackupFolder");
+    stick.fill();
+    click(d.get(), "ok");
+    stick.empty();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(prefsValue(prefs::kCurrentWorkspace), s("Konditorei"));
+    EXPECT_FALSE(QFile::exists(stick.file(s("KWMLPW.dll"))));
+    EXPECT_EQ(prompter.texts(),
+              QStringList{s("Die Passwortdatei konnte nicht in den Backup Ordner geschrieben werden.\r\n") +
+                          stick.reason()});
+}
+
+TEST(SettingsOnAFullDisk, OkKeepsTheDialogOpenAndSaysWhy) {
+    FullDisk disk;
+    users::writeWorkspaceFile(disk.path(), {{s("Bäckerei"), {}, QString()}});
+    UserList list;
+    ScriptedPrompter prompter;
+    addUser(list, s("Anna"), s("brot"), disk.path());
+    WorkingFolder here{disk.path()};
+    SettingsFields fields;
+    fields.programFolder = disk.path();
+    fields.workspace = s("Bäckerei");
+    fields.fontSize = s("2");
+    Einstellung d(fields);
+    d.show();
+    child<QLineEdit>(&d, "fontSize")->setText(s("4"));
+    disk.fill();
+    click(&d, "ok");
+    disk.empty();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(QFile::exists(disk.file(s("Prefs.ini"))));
+    EXPECT_EQ(prompter.texts(),
+              QStringList{s("Die Einstellungen konnten nicht gespeichert werden.\r\n") + disk.reason()});
+    click(&d, "ok");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(prefsValue(prefs::kFontSize), s("4"));
 }
 
 TEST_F(SettingsTest, OkNeedsASelectedWorkspaceAndAUser) {
