@@ -3,7 +3,7 @@
 // connection and never answers. A dead host must cost the start at most about 2 seconds.
 #include "BenchSupport.h"
 #include "settings/SSaveIni.h"
-#include "sharing/Connections.h"
+#include "settings/Connections.h"
 #include "update/DownloadFile.h"
 #include "update/StartupCheck.h"
 
@@ -72,7 +72,7 @@ private:
 };
 
 void configure(const QString& folder, const QString& address) {
-    using namespace sharing::connections;
+    using namespace connections;
     SSaveIni store(folder + kFileName);
     store.setValue(kUpdateHost.section, kUpdateHost.key, address, false);
     store.save();

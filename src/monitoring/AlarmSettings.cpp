@@ -1,8 +1,7 @@
 #include "monitoring/AlarmSettings.h"
 
-#include "platform/Paths.h"
+#include "settings/Connections.h"
 #include "settings/SSaveIni.h"
-#include "sharing/Connections.h"
 
 #include <QRegularExpression>
 
@@ -20,21 +19,21 @@ int minutes(const SSaveIni& store, const SettingKey& key, int fallback) {
 
 AlarmConfig readAlarmConfig(const QString& programFolder) {
     AlarmConfig config;
-    SSaveIni store(paths::join(programFolder, sharing::connections::kFileName));
+    SSaveIni store(connections::pathIn(programFolder));
     if (!store.load())
         return config;
-    using namespace alarmkeys;
-    config.server = {text(store, kServer), text(store, kUser), text(store, kPassword)};
-    config.sender = text(store, kSender);
+    using namespace connections;
+    config.server = {text(store, kSmtpServer), text(store, kSmtpUser), text(store, kSmtpPassword)};
+    config.sender = text(store, kAlarmSender);
     config.recipients =
-        text(store, kRecipients).split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
+        text(store, kAlarmRecipients).split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
     for (QString& recipient : config.recipients)
         recipient = recipient.trimmed();
     config.recipients.removeAll(QString());
     const AlarmTiming defaults;
-    config.timing = {minutes(store, kDelay, defaults.delayMinutes),
-                     minutes(store, kSilence, defaults.silenceMinutes),
-                     minutes(store, kRepeat, defaults.repeatHours)};
+    config.timing = {minutes(store, kAlarmDelay, defaults.delayMinutes),
+                     minutes(store, kAlarmSilence, defaults.silenceMinutes),
+                     minutes(store, kAlarmRepeat, defaults.repeatHours)};
     return config;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "sharing/Connections.h"
+#include "sharing/Endpoints.h"
 #include "sharing/SharedFiles.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "update/UpdateHost.h"
 
 #include "platform/Paths.h"
+#include "settings/Connections.h"
 #include "settings/SSaveIni.h"
-#include "sharing/Connections.h"
 
 namespace update {
 
@@ -12,8 +12,8 @@ constexpr qint64 kLargestSize = 1000000;
 } // namespace
 
 std::optional<UpdateHost> readUpdateHost(const QString& programFolder) {
-    using namespace sharing::connections;
-    SSaveIni store(paths::join(programFolder, kFileName));
+    using namespace connections;
+    SSaveIni store(pathIn(programFolder));
     if (!store.load())
         return std::nullopt;
     UpdateHost host;

@@ -1,5 +1,5 @@
 #pragma once
-#include "sharing/Connections.h"
+#include "sharing/Endpoints.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 

@@ -2,7 +2,7 @@
 // status list, counters and the connection settings.
 #include "platform/Cp1252.h"
 #include "settings/SSaveIni.h"
-#include "sharing/Connections.h"
+#include "sharing/Endpoints.h"
 #include "sharing/DownloadCounts.h"
 #include "sharing/ListLock.h"
 #include "sharing/SafeName.h"

@@ -97,7 +97,7 @@ TEST_F(UpdateHostTest, StartReadsTheHostFromTheConnectionsFile) {
     }
 
     // The largest download in megabytes; nonsense keeps the default.
-    using namespace sharing::connections;
+    using namespace connections;
     for (const auto& [text, bytes] :
          {std::pair{s("100"), qint64(100) << 20}, std::pair{s("0"), qint64(512) << 20},
           std::pair{s("viel"), qint64(512) << 20}}) {

@@ -1,6 +1,6 @@
 #pragma once
 #include "settings/SSaveIni.h"
-#include "sharing/Connections.h"
+#include "settings/Connections.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
@@ -83,7 +83,7 @@ public:
 
     // Points a program folder's "Verbindungen.ini" at a host, with a key (Base64, may be empty).
     static void configure(const QString& programFolder, const QString& address, const QString& key) {
-        using namespace sharing::connections;
+        using namespace connections;
         SSaveIni store(programFolder + kFileName);
         store.setValue(kUpdateHost.section, kUpdateHost.key, address, false);
         store.setValue(kUpdateKey.section, kUpdateKey.key, key, false);

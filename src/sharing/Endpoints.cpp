@@ -1,4 +1,4 @@
-#include "sharing/Connections.h"
+#include "sharing/Endpoints.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -31,7 +31,7 @@ void createTemplate(const QString& path) {
 } // namespace
 
 std::optional<Endpoints> readEndpoints(const QString& programFolder) {
-    const QString path = paths::join(programFolder, kFileName);
+    const QString path = pathIn(programFolder);
     if (!QFile::exists(path)) {
         createTemplate(path);
         return std::nullopt;
