@@ -24,7 +24,7 @@ for file in usr/bin/mehlora usr/lib/mehlora/mehlora-example \
   usr/share/icons/hicolor/scalable/mimetypes/application-x-mehlora-rezept.svg \
   usr/share/icons/hicolor/48x48/mimetypes/application-x-mehlora-rezept.png \
   usr/share/mehlora/examples/gruppe.ini usr/share/mehlora/examples/KW-Rezepte/Backstube/Hefezopf.mlr \
-  usr/lib/systemd/user/mehlora-sensoren.service; do
+  usr/lib/systemd/user/mehlora-sensoren.service usr/share/doc/mehlora/README.md; do
   [ -e "$root/$file" ] || fail "missing /$file"
 done
 [ -x "$root/usr/bin/mehlora" ] || fail "/usr/bin/mehlora is not executable"
@@ -43,6 +43,8 @@ exec_line=$(sed -n 's/^ExecStart=//p' "$unit")
 [ "$exec_line" = "/usr/bin/mehlora --sensoren" ] || fail "unit ExecStart is '$exec_line'"
 grep -q '^Restart=on-failure$' "$unit" || fail "unit Restart"
 grep -q '^WantedBy=default.target$' "$unit" || fail "unit WantedBy"
+doc=$(sed -n 's|^Documentation=file://||p' "$unit")
+[ -f "$root$doc" ] || fail "unit Documentation names $doc, which the package does not ship"
 if command -v systemd-analyze >/dev/null; then
   sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$unit" >"$root/check-sensoren.service"
   systemd-analyze verify "$root/check-sensoren.service" || fail "unit does not verify"

@@ -14,7 +14,7 @@
 
 int CMehloraApp::run(int argc, char** argv) {
     // The sensor service runs where there is no display: decided before any GUI object exists.
-    if (argc > 1 && qstrcmp(argv[1], "--sensoren") == 0)
+    if (argc > 1 && qstrcmp(argv[1], monitoring::kServiceOption) == 0)
         return monitoring::runSensorService(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mehlora"));

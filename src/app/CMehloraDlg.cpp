@@ -384,8 +384,12 @@ void CMehloraDlg::setupDisplayMode() {
     placeControls();
 
     m_firmware = std::make_shared<SSaveIni>(m_programFolder + QStringLiteral("UpdateController.ini"));
-    if (m_hooks.downloadFirmwareList && m_hooks.downloadFirmwareList(m_firmware->path()))
-        m_firmware->load();
+    if (m_hooks.downloadFirmwareList) {
+        if (m_hooks.downloadFirmwareList(m_firmware->path()))
+            m_firmware->load();
+        else // no list this time: every device hears "OK", from a sensor service too, which reads the file
+            QFile::remove(m_firmware->path());
+    }
     m_chooser->setFocus();
 }
 

@@ -14,7 +14,7 @@
 #include "haccp/LimitTrace.h"
 #include "haccp/dia_Haccp.h"
 #include "monitoring/PendingReasons.h"
-#include "monitoring/SensorOwnership.h"
+#include "monitoring/SensorMonitor.h"
 #include "notes/NoteFile.h"
 #include "notes/Win_Notizen.h"
 #include "platform/Clock.h"
@@ -25,7 +25,6 @@
 #include "platform/Volumes.h"
 #include "recipes/RecipeFile.h"
 #include "sensors/SensorKeys.h"
-#include "sensors/SensorStation.h"
 #include "sensors/dia_ServerLogs.h"
 #include "settings/SSaveIni.h"
 #include "sharing/FTPupload.h"
@@ -102,28 +101,37 @@ std::function<void()> sensorBackupOf(CMehloraDlg* window) {
     return [runner, window] { runner->start(window->programFolder(), window->workspace()); };
 }
 
-// The sensor server, reading processor and daily check, drawing on the window's lamp,
-// status line 1058 and message area.
+// The name of the Mehlora user who logs in for a record that names who did something; nothing
+// when the login was cancelled or the password fits nobody.
+std::optional<QString> signedInName(CMehloraDlg* window, const QString& caption) {
+    const users::LoginResult login =
+        users::login(window, window->windowFont(), window->programFolder(), caption);
+    if (login.choice == users::LoginChoice::Cancelled || login.userName.isEmpty())
+        return std::nullopt;
+    return login.userName;
+}
+
+// The kept limit questions, asked one after another once no reading waits for them. A question
+// that comes up while one is asked joins the same round.
+void askLimitQuestions(CMehloraDlg* window, const std::shared_ptr<bool>& asking) {
+    if (*asking || !window->prefs())
+        return;
+    *asking = true;
+    const auto done = qScopeGuard([asking] { *asking = false; });
+    monitoring::askPendingReasons(
+        paths::join(window->programFolder(), sensors::kDataFolder), *window->prefs(),
+        [window] { return signedInName(window, QStringLiteral("Anmelden: Grund der Abweichung")); });
+}
+
+// The sensor monitoring while this window owns the sensors (the same as the service runs), drawing
+// on the window's lamp, status line and message area.
 void wireSensors(MainWindowHooks& hooks) {
-    auto station = std::make_shared<std::unique_ptr<sensors::SensorStation>>();
-    // Only one of window and sensor service runs the server and writes the history files.
-    auto ownership = std::make_shared<std::unique_ptr<monitoring::SensorOwnership>>();
-    hooks.startSensorServer = [station, ownership](QWidget* widget, int port,
-                                                   std::shared_ptr<SSaveIni> prefs) {
+    auto monitor = std::make_shared<std::unique_ptr<monitoring::SensorMonitor>>();
+    auto asking = std::make_shared<bool>(false);
+    hooks.startSensorServer = [monitor, asking](QWidget* widget, int port, std::shared_ptr<SSaveIni> prefs) {
         auto* window = static_cast<CMehloraDlg*>(widget);
-        if (!*ownership)
-            *ownership = std::make_unique<monitoring::SensorOwnership>(window->programFolder());
-        const bool owned = (*ownership)->held();
-        if (!(*ownership)->tryTake())
-            return QString();
-        // Taken over from the service: what it stored since this window read the preferences, and
-        // the limit questions it could not ask.
-        if (!owned && prefs) {
-            prefs->load();
-            monitoring::askPendingReasons(sensors::kDataFolder, *prefs);
-        }
-        if (!*station) {
-            sensors::SensorStation::Surface surface;
+        if (!*monitor) {
+            monitoring::MonitorSurface surface;
             surface.stopLampAnimation = [window] { window->lamp()->stopLampAnimation(); };
             surface.setLampIcon = [window](int slot) { window->lamp()->setIconSlot(slot); };
             surface.setStatusLine = [window](const QString& text) { window->statusLine()->setText(text); };
@@ -136,35 +144,50 @@ void wireSensors(MainWindowHooks& hooks) {
                     lamp->startLampAnimation();
             };
             surface.restartSplashTimer = [window] { window->timer(CMehloraDlg::kSplashTimer)->start(); };
-            *station = std::make_unique<sensors::SensorStation>(
-                sensors::kDataFolder, [window] { return window->prefs(); },
-                [window] { return window->firmwareList(); }, surface);
-            (*station)->setScheduledBackup(sensorBackupOf(window));
+            surface.report = [window](const QString& line) {
+                qInfo().noquote() << line;
+                window->statusLine()->setText(line);
+                window->appendMessageLine(line);
+            };
+            // Asked from the event loop, never from inside a reading: the sensor has its answer first.
+            surface.questionsWaiting = [window, asking] {
+                QTimer::singleShot(0, window, [window, asking] { askLimitQuestions(window, asking); });
+            };
+            *monitor = std::make_unique<monitoring::SensorMonitor>(
+                window->programFolder(), monitoring::SensorOwnership::Holder::Window,
+                [window] { return window->prefs(); }, [window] { return window->firmwareList(); }, surface);
+            (*monitor)->setScheduledBackup(sensorBackupOf(window));
         }
-        return (*station)->start(static_cast<quint16>(port));
+        const bool owned = (*monitor)->owns();
+        if ((*monitor)->start(static_cast<quint16>(port)) == monitoring::SensorMonitor::Start::OwnedElsewhere)
+            return QString();
+        // Taken over from the service: what it stored since this window read the preferences.
+        if (!owned && prefs)
+            prefs->load();
+        return sensors::localIPv4Text();
     };
-    hooks.stopSensorServer = [station, ownership] {
-        if (*station)
-            (*station)->stop();
-        if (*ownership)
-            (*ownership)->release();
+    hooks.stopSensorServer = [monitor] {
+        if (*monitor)
+            (*monitor)->stop();
     };
-    hooks.sensorServiceNote = [ownership](int port) {
-        if (*ownership && !(*ownership)->held())
-            return QStringLiteral("Sensor-Dienst läuft, Port ") + QString::number(port);
-        return QString();
+    hooks.sensorServiceNote = [monitor](int port) {
+        if (!*monitor || (*monitor)->owns())
+            return QString();
+        if ((*monitor)->holderElsewhere() == monitoring::SensorOwnership::Holder::Window)
+            return QStringLiteral("Sensor-Server läuft in einem anderen Fenster");
+        return QStringLiteral("Sensor-Dienst läuft, Port ") + QString::number(port);
     };
-    hooks.sensorServerListening = [station] { return *station && (*station)->listening(); };
-    hooks.keepSensorServerListening = [station] {
-        if (*station)
-            (*station)->keepListening();
+    hooks.sensorServerListening = [monitor] { return *monitor && (*monitor)->listening(); };
+    hooks.keepSensorServerListening = [monitor] {
+        if (*monitor)
+            (*monitor)->keepListening();
     };
     hooks.openLogViewer = [](QWidget* window, const QFont& font, std::shared_ptr<SSaveIni> prefs) {
         dia_ServerLogs::open(window, font, std::move(prefs));
     };
-    hooks.dailySensorCheck = [station, ownership] {
-        if (*station && *ownership && (*ownership)->held())
-            (*station)->dailyCheck();
+    hooks.dailySensorCheck = [monitor] {
+        if (*monitor)
+            (*monitor)->dailyCheck();
     };
 }
 

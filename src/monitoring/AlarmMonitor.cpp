@@ -1,10 +1,12 @@
 #include "monitoring/AlarmMonitor.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "sensors/Fields.h"
 #include "sensors/HistoryTable.h"
 #include "sensors/SensorKeys.h"
+#include "settings/Connections.h"
 #include "settings/PrefsKeys.h"
 #include "settings/SSaveIni.h"
 
@@ -18,10 +20,13 @@ QString stored(const SSaveIni& prefs, const QString& key) {
 }
 } // namespace
 
-AlarmMonitor::AlarmMonitor(AlarmConfig config, const QString& dataFolder, sensors::StoreSource prefs,
-                           int tickMs, int retryMs)
-    : m_config(config), m_prefs(std::move(prefs)), m_rules(config.timing),
-      m_sender(std::make_unique<MailSender>(config, paths::join(dataFolder, kQueueFolder), retryMs)) {
+AlarmMonitor::AlarmMonitor(const QString& programFolder, sensors::StoreSource prefs,
+                           std::function<void(const QString&)> report, int tickMs, int retryMs)
+    : m_programFolder(programFolder), m_connectionsPath(connections::pathIn(programFolder)),
+      m_connectionsStamp(nativepaths::changeStamp(m_connectionsPath)),
+      m_config(readAlarmConfig(programFolder)), m_prefs(std::move(prefs)), m_report(std::move(report)),
+      m_rules(m_config.timing),
+      m_sender(std::make_unique<MailSender>(m_config, paths::join(programFolder, kQueueFolder), retryMs)) {
     // Devices known from earlier runs: a sensor that never speaks again is an alarm too.
     if (const std::shared_ptr<SSaveIni> store = m_prefs ? m_prefs() : nullptr) {
         const QString lastKey = sensors::kHistorySuffix + sensors::kLastSuffix;
@@ -36,12 +41,27 @@ AlarmMonitor::AlarmMonitor(AlarmConfig config, const QString& dataFolder, sensor
                         m_rules.seed(entry.first.chopped(lastKey.size()), last);
                 }
     }
+    connect(m_sender.get(), &MailSender::note, this, [this](const QString& line) {
+        if (m_report)
+            m_report(line);
+    });
     m_sender->kick(); // mails left from an earlier run
     connect(&m_tick, &QTimer::timeout, this, &AlarmMonitor::tick);
     m_tick.start(tickMs);
 }
 
+void AlarmMonitor::reloadConfigIfChanged() {
+    const nativepaths::ChangeStamp stamp = nativepaths::changeStamp(m_connectionsPath);
+    if (stamp == m_connectionsStamp)
+        return;
+    m_connectionsStamp = stamp;
+    m_config = readAlarmConfig(m_programFolder);
+    m_rules.setTiming(m_config.timing);
+    m_sender->setConfig(m_config);
+}
+
 void AlarmMonitor::reading(const QString& device, double value) {
+    reloadConfigIfChanged();
     DeviceLimits limits;
     if (const std::shared_ptr<SSaveIni> store = m_prefs ? m_prefs() : nullptr) {
         const QString key = device + sensors::kHistorySuffix;
@@ -49,9 +69,12 @@ void AlarmMonitor::reading(const QString& device, double value) {
         limits.upper = sensors::limitValue(stored(*store, key + sensors::kMaxSuffix));
     }
     post(m_rules.reading(device, value, limits, Clock::current().now()));
+    // A reading is a moment too: a delay that ran out is seen now, not at the next tick.
+    tick();
 }
 
 void AlarmMonitor::tick() {
+    reloadConfigIfChanged();
     QSet<QString> switchedOff;
     if (const std::shared_ptr<SSaveIni> store = m_prefs ? m_prefs() : nullptr) {
         const QString suffix = sensors::kHistorySuffix + sensors::kSwitchedOffSuffix;
@@ -73,9 +96,11 @@ void AlarmMonitor::post(const QList<AlarmEvent>& events) {
     for (const AlarmEvent& event : events) {
         const MailText text = alarmText(event, workspace());
         qInfo().noquote() << QStringLiteral("Alarm:") << text.subject;
-        if (!m_sender->post(text, Clock::current().now()))
-            qWarning().noquote() << QStringLiteral("Alarm-Mail konnte nicht in die Warteschlange:")
-                                 << text.subject;
+        // Without a mail server the rules still follow every device, so that the first alarm after
+        // the settings are filled in is right; nothing is queued for nobody.
+        if (m_config.sends() && !m_sender->post(text, Clock::current().now()) && m_report)
+            m_report(QStringLiteral("Alarm-Mail konnte nicht in die Warteschlange: ") + text.subject +
+                     QStringLiteral(" (") + atomicfile::lastFailureText() + u')');
     }
 }
 

@@ -43,6 +43,11 @@ void AlarmRules::seed(const QString& device, const QDateTime& lastReading) {
         d.lastReading = lastReading;
 }
 
+QDateTime AlarmRules::breachSince(const QString& device) const {
+    const auto it = m_devices.constFind(device);
+    return it == m_devices.constEnd() || it->breach == Breach::None ? QDateTime() : it->breachSince;
+}
+
 QList<AlarmEvent> AlarmRules::tick(const QDateTime& now, const QSet<QString>& switchedOff) {
     const qint64 delay = qint64(m_timing.delayMinutes) * 60;
     const qint64 silence = qint64(m_timing.silenceMinutes) * 60;

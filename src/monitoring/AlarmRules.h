@@ -37,6 +37,8 @@ struct AlarmEvent {
 class AlarmRules {
 public:
     explicit AlarmRules(AlarmTiming timing = {}) : m_timing(timing) {}
+    // New settings; breaches that stand keep their start.
+    void setTiming(AlarmTiming timing) { m_timing = timing; }
 
     // A stored reading with the device's limits at that moment. Gives the all-clear when the
     // device was alarmed and is back in range; breaches wait for `tick`.
@@ -46,6 +48,8 @@ public:
     void seed(const QString& device, const QDateTime& lastReading);
     // Delays that ran out, silence, repeats. Switched-off devices raise nothing.
     QList<AlarmEvent> tick(const QDateTime& now, const QSet<QString>& switchedOff = {});
+    // When the device's standing breach began; invalid while it is within its limits.
+    QDateTime breachSince(const QString& device) const;
 
 private:
     enum class Breach { None, Above, Below };

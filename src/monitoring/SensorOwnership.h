@@ -9,10 +9,16 @@ class QLockFile;
 namespace monitoring {
 
 inline const QString kOwnershipLockName = QStringLiteral("Sensor-Server.lock");
+// Beside the lock, what its holder is.
+inline const QString kHolderFileName = QStringLiteral("Sensor-Server.Besitzer");
 
 class SensorOwnership {
 public:
-    explicit SensorOwnership(const QString& dataFolder);
+    // Who holds the sensors, as a window or a service would name it to the user.
+    enum class Holder { Nobody, Window, Service };
+
+    // `self` is what this process is, for the others to read while it holds the sensors.
+    SensorOwnership(const QString& dataFolder, Holder self);
     ~SensorOwnership();
 
     // True when this process owns the sensors, now or already.
@@ -21,9 +27,14 @@ public:
     void release();
     // True when another process holds the lock.
     bool takenElsewhere() const;
+    Holder holderElsewhere() const;
+    // "im Fenster" or "im Sensor-Dienst (Prozess 4711)": where the sensors are looked after now.
+    QString holderText() const;
 
 private:
     std::unique_ptr<QLockFile> m_lock;
+    QString m_holderFile; // beside the lock: "Dienst" or "Fenster"
+    Holder m_self;
     bool m_held = false;
 };
 

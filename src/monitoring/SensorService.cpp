@@ -1,6 +1,5 @@
 #include "monitoring/SensorService.h"
 
-#include "monitoring/PendingReasons.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
@@ -44,79 +43,72 @@ void onSignal(int) {
 }
 } // namespace
 
+namespace {
+MonitorSurface journal() {
+    MonitorSurface surface;
+    surface.appendMessageLine = [](const QString& line) { qInfo().noquote() << line; };
+    surface.setStatusLine = [](const QString& text) {
+        if (!text.isEmpty())
+            qWarning().noquote() << text;
+    };
+    surface.report = [](const QString& line) { qWarning().noquote() << line; };
+    // Nobody is there to answer a limit question: it waits in the data folder for a window.
+    return surface;
+}
+} // namespace
+
 SensorService::SensorService(QString dataFolder, ServicePeriods periods)
-    : m_dataFolder(std::move(dataFolder)), m_periods(periods), m_ownership(m_dataFolder) {
-    m_prefs = std::make_shared<SSaveIni>(paths::join(m_dataFolder, prefs::kFileName));
+    : m_dataFolder(std::move(dataFolder)), m_periods(periods),
+      m_prefs(std::make_shared<SSaveIni>(paths::join(m_dataFolder, prefs::kFileName))),
+      // The firmware list as the window last fetched it; the service itself goes on no download.
+      m_firmware(
+          std::make_shared<SSaveIni>(paths::join(m_dataFolder, QStringLiteral("UpdateController.ini")))),
+      m_monitor(
+          m_dataFolder, SensorOwnership::Holder::Service, [this] { return currentPrefs(); },
+          [this] { return currentFirmware(); }, journal(), periods.alarmTickMs, periods.mailRetryMs) {
     m_prefs->load();
-    // The firmware list as the window last fetched it; the service itself goes on no download.
-    m_firmware =
-        std::make_shared<SSaveIni>(paths::join(m_dataFolder, QStringLiteral("UpdateController.ini")));
-    m_firmware->load();
     connect(&m_ownershipTimer, &QTimer::timeout, this, &SensorService::tryToOwn);
-    connect(&m_relistenTimer, &QTimer::timeout, this, [this] {
-        if (m_station)
-            m_station->keepListening();
-    });
-    connect(&m_dailyTimer, &QTimer::timeout, this, [this] {
-        if (m_station)
-            m_station->dailyCheck();
-    });
+    connect(&m_relistenTimer, &QTimer::timeout, this, [this] { m_monitor.keepListening(); });
+    connect(&m_dailyTimer, &QTimer::timeout, this, [this] { m_monitor.dailyCheck(); });
 }
 
 SensorService::~SensorService() { stop(); }
 
 void SensorService::start() {
     tryToOwn();
-    if (!m_ownership.held()) {
-        qInfo().noquote() << QStringLiteral("Sensor-Server läuft schon im Fenster; der Dienst wartet.");
+    if (!m_monitor.owns())
         m_ownershipTimer.start(m_periods.ownershipMs);
-    }
 }
 
 void SensorService::tryToOwn() {
-    if (m_station || !m_ownership.tryTake())
+    if (m_monitor.owns())
         return;
-    m_ownershipTimer.stop();
     // What the window stored while it owned the sensors.
     m_prefs->load();
-    const AlarmConfig config = readAlarmConfig(m_dataFolder);
-    sensors::SensorStation::Surface surface;
-    surface.appendMessageLine = [](const QString& line) { qInfo().noquote() << line; };
-    surface.setStatusLine = [](const QString& text) {
-        if (!text.isEmpty())
-            qWarning().noquote() << text;
-    };
-    if (config.sends())
-        m_alarms = std::make_unique<AlarmMonitor>(
-            config, m_dataFolder, [this] { return currentPrefs(); }, m_periods.alarmTickMs,
-            m_periods.mailRetryMs);
-    surface.readingStored = [this](const QString& device, double value) {
-        if (m_alarms)
-            m_alarms->reading(device, value);
-    };
-    // Nobody is there to answer the limit question: the window asks it when it next starts.
-    surface.askReason = [this](const QString& device, bool upper) -> std::optional<QString> {
-        const QDateTime now = Clock::current().now();
-        keepPendingReason(
-            paths::join(m_dataFolder, sensors::kDataFolder),
-            {device, QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())), upper});
-        return std::nullopt;
-    };
-    surface.showServerState = [](bool listening) {
-        if (!listening)
-            qWarning().noquote() << QStringLiteral("Sensor-Server konnte nicht lauschen.");
-    };
-    m_station = std::make_unique<sensors::SensorStation>(
-        paths::join(m_dataFolder, sensors::kDataFolder), [this] { return currentPrefs(); },
-        [this] { return m_firmware; }, surface);
     int port = kDefaultPort;
     m_prefs->getIntValue(prefs::kServerPort.section, prefs::kServerPort.key, port);
-    m_station->start(quint16(port));
+    const SensorMonitor::Start started = m_monitor.start(quint16(port));
+    if (started == SensorMonitor::Start::OwnedElsewhere) {
+        if (!m_toldWaiting)
+            qInfo().noquote() << QStringLiteral("Sensor-Server läuft schon ") + m_monitor.holderText() +
+                                     QStringLiteral("; der Dienst wartet.");
+        m_toldWaiting = true;
+        return;
+    }
+    m_ownershipTimer.stop();
+    if (started == SensorMonitor::Start::NotListening) {
+        const QString reason =
+            QStringLiteral("Sensor-Server konnte nicht lauschen: ") + m_monitor.listenFailure();
+        qCritical().noquote() << reason;
+        m_monitor.stop();
+        Q_EMIT failed(reason);
+        return;
+    }
     m_relistenTimer.start(m_periods.relistenMs);
     m_dailyTimer.start(m_periods.dailyMs);
-    m_station->dailyCheck();
+    m_monitor.dailyCheck();
     qInfo().noquote() << QStringLiteral("Sensor-Dienst läuft, Port ") + QString::number(port);
-    Q_EMIT serverStarted(quint16(port), m_station->listening());
+    Q_EMIT serverStarted(quint16(port), true);
 }
 
 std::shared_ptr<SSaveIni> SensorService::currentPrefs() {
@@ -124,13 +116,23 @@ std::shared_ptr<SSaveIni> SensorService::currentPrefs() {
     return m_prefs;
 }
 
+std::shared_ptr<SSaveIni> SensorService::currentFirmware() {
+    // A window that fetched a new list, or found none, replaces or removes the file: read it whole
+    // again, so that a type no longer listed is gone too.
+    const nativepaths::ChangeStamp stamp = nativepaths::changeStamp(m_firmware->path());
+    if (stamp != m_firmwareStamp) {
+        m_firmwareStamp = stamp;
+        m_firmware = std::make_shared<SSaveIni>(m_firmware->path());
+        m_firmware->load();
+    }
+    return m_firmware;
+}
+
 void SensorService::stop() {
     m_ownershipTimer.stop();
     m_relistenTimer.stop();
     m_dailyTimer.stop();
-    m_station.reset();
-    m_alarms.reset();
-    m_ownership.release();
+    m_monitor.stop();
 }
 
 int runSensorService(int argc, char** argv) {
@@ -163,12 +165,17 @@ int runSensorService(int argc, char** argv) {
     ::sigaction(SIGINT, &action, nullptr);
 
     SensorService service(paths::programFolder());
+    // A server that cannot listen ends the service with a failure: systemd restarts it, and the
+    // journal says why.
+    QObject::connect(
+        &service, &SensorService::failed, &app, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     service.start();
     const int code = app.exec();
     // Readings are answered only once they are on disk: closing the server loses none.
     service.stop();
     Prompter::install(nullptr);
-    qInfo().noquote() << QStringLiteral("Sensor-Dienst beendet.");
+    if (code == 0)
+        qInfo().noquote() << QStringLiteral("Sensor-Dienst beendet.");
     return code;
 }
 

@@ -1,17 +1,16 @@
 #pragma once
-#include "monitoring/AlarmMonitor.h"
-#include "monitoring/SensorOwnership.h"
-#include "sensors/SensorStation.h"
+#include "monitoring/SensorMonitor.h"
+#include "platform/NativePaths.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 #include <memory>
 
 class SSaveIni;
 
-// The sensor server without a window: the window's server, readings and daily check on the data
-// folder, the alarm mails, and the ownership of the port. Qt Core only: it runs with no display.
+// The sensor monitoring without a window: the same monitor a window runs, with the journal for a
+// surface, its own timers, and the wait for a window or another service that owns the sensors.
+// Qt Core only: it runs with no display.
 namespace monitoring {
 
 struct ServicePeriods {
@@ -33,29 +32,35 @@ public:
     void start();
     // Closes the server; every acknowledged reading is on disk already.
     void stop();
-    bool owns() const { return m_ownership.held(); }
-    bool listening() const { return m_station && m_station->listening(); }
-    AlarmMonitor* alarms() { return m_alarms.get(); }
+    bool owns() const { return m_monitor.owns(); }
+    bool listening() const { return m_monitor.listening(); }
+    AlarmMonitor* alarms() { return m_monitor.alarms(); }
 
 Q_SIGNALS:
     void serverStarted(quint16 port, bool listening);
+    // The port cannot be listened on: the service ends with a failure, so that systemd acts.
+    void failed(const QString& reason);
 
 private:
     void tryToOwn();
     // The preferences, read again when the window changed the file (limits, switched-off devices).
     std::shared_ptr<SSaveIni> currentPrefs();
+    std::shared_ptr<SSaveIni> currentFirmware();
 
     QString m_dataFolder;
     ServicePeriods m_periods;
-    SensorOwnership m_ownership;
     std::shared_ptr<SSaveIni> m_prefs;
     std::shared_ptr<SSaveIni> m_firmware;
-    std::unique_ptr<AlarmMonitor> m_alarms;
-    std::unique_ptr<sensors::SensorStation> m_station;
+    nativepaths::ChangeStamp m_firmwareStamp;
+    SensorMonitor m_monitor;
     QTimer m_ownershipTimer;
     QTimer m_relistenTimer;
     QTimer m_dailyTimer;
+    bool m_toldWaiting = false;
 };
+
+// The command line option that starts the program as the sensor service.
+inline constexpr char kServiceOption[] = "--sensoren";
 
 // `mehlora --sensoren [DATENORDNER]`: runs until SIGTERM or SIGINT. No QApplication, no display.
 int runSensorService(int argc, char** argv);

@@ -44,7 +44,24 @@ struct Handle {
     qint64 received = 0;
     bool tooLarge = false;
     void* target = nullptr;
+    // SMTP: the server's first refusal and the command it answered (its verb only: an AUTH line
+    // carries the credentials); what follows it (QUIT) says nothing.
+    QByteArray refusal;
+    QByteArray refusedVerb;
+    QByteArray lastVerb;
 };
+
+int keepSmtpDialogue(CURL*, curl_infotype type, char* data, size_t size, void* handle) {
+    Handle& h = *static_cast<Handle*>(handle);
+    const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+    if (type == CURLINFO_HEADER_IN && h.refusal.isEmpty() && (line.startsWith('4') || line.startsWith('5'))) {
+        h.refusal = line.left(200);
+        h.refusedVerb = h.lastVerb;
+    } else if (type == CURLINFO_HEADER_OUT) {
+        h.lastVerb = line.left(4).toUpper();
+    }
+    return 0;
+}
 
 int onProgress(void* data, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) {
     const Control& control = *static_cast<Handle*>(data)->control;
@@ -368,7 +385,16 @@ Result Client::smtpSend(const SmtpServer& server, const QString& from, const QSt
     curl_easy_setopt(h.curl, CURLOPT_READFUNCTION, fromBuffer);
     curl_easy_setopt(h.curl, CURLOPT_READDATA, &rest);
     curl_easy_setopt(h.curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
-    return finish(h, curl_easy_perform(h.curl), Result());
+    curl_easy_setopt(h.curl, CURLOPT_DEBUGFUNCTION, keepSmtpDialogue);
+    curl_easy_setopt(h.curl, CURLOPT_DEBUGDATA, &h);
+    curl_easy_setopt(h.curl, CURLOPT_VERBOSE, 1L);
+    Result result = finish(h, curl_easy_perform(h.curl), Result());
+    if (!result.ok()) {
+        result.reply = QString::fromUtf8(h.refusal);
+        if (h.refusedVerb == "RCPT" && h.refusal.startsWith('5'))
+            result.outcome = Outcome::Refused;
+    }
+    return result;
 }
 
 } // namespace internet

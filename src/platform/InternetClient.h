@@ -50,6 +50,7 @@ enum class Outcome {
     NotFound,     // the server reports that the remote file does not exist
     Cancelled,
     TooLarge, // the body passed `Control::maxBytes`
+    Refused,  // the mail server refused the recipient for good (a 5xx reply to RCPT)
     Failed,   // anything else: local file, refused command, broken transfer
 };
 
@@ -59,6 +60,8 @@ struct Result {
     long status = 0;
     // A short English text for the failure; empty on success. Never holds credentials.
     QString error;
+    // SMTP: the server's last reply line ("550 5.1.1 User unknown"), for the log.
+    QString reply;
     bool ok() const { return outcome == Outcome::Ok; }
 };
 

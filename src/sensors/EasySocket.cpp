@@ -161,8 +161,22 @@ bool EasySocket::ensureListening() {
     m_server.close();
     // Room for every sensor of a bakery reconnecting at once after a power cut.
     m_server.setListenBacklogSize(256);
+    m_listenFailure.clear();
     if (m_server.listen(QHostAddress::AnyIPv4, m_port))
         return true;
+    const QString port = QStringLiteral("Port ") + QString::number(m_port);
+    switch (m_server.serverError()) {
+    case QAbstractSocket::AddressInUseError:
+        m_listenFailure = port + QStringLiteral(" ist schon belegt.");
+        break;
+    case QAbstractSocket::SocketAccessError:
+        m_listenFailure =
+            port + QStringLiteral(": keine Berechtigung (Ports unter 1024 nur mit Administratorrechten).");
+        break;
+    default:
+        m_listenFailure = port + QStringLiteral(": ") + m_server.errorString();
+        break;
+    }
     switch (m_server.serverError()) {
     case QAbstractSocket::AddressInUseError:
     case QAbstractSocket::SocketAccessError:

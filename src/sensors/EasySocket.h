@@ -83,6 +83,8 @@ public:
 
     // The port actually listened on (the system's choice when configured as 0).
     quint16 listeningPort() const;
+    // Why the last try to listen failed, in German ("Port 80 ist schon belegt."); empty after success.
+    const QString& listenFailure() const { return m_listenFailure; }
     const std::vector<ClientSocket*>& clients() const { return m_clients; }
 
 private:
@@ -103,6 +105,7 @@ private:
     std::size_t m_maxConnections = kMaxConnections;
     qint64 m_idleSeconds = kIdleSeconds;
     QTimer m_idleCheck;
+    QString m_listenFailure;
 };
 
 // The address of the local interface that carries traffic to the outside, or "Fehler".

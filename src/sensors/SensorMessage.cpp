@@ -83,7 +83,6 @@ QString SensorReadings::processSensorMessage(const QString& text) {
     const QString stamp = readingStamp(Clock::current().now());
     const QString today = stamp.left(10);
 
-    // Held for the whole reading: questions below run nested event loops.
     const std::shared_ptr<SSaveIni> prefs = m_prefs ? m_prefs() : nullptr;
     const QString key = name + kHistorySuffix;
     const QString min = stored(prefs.get(), prefs::kSectionDevices, key + kMinSuffix);
@@ -91,24 +90,35 @@ QString SensorReadings::processSensorMessage(const QString& text) {
     const QString last = stored(prefs.get(), prefs::kSectionDevices, key + kLastSuffix);
     const bool reportedToday = field(last, 1) == today;
     const QString reasonOnRecord = field(last, 3);
+    const QString authorOnRecord = field(last, 4);
 
+    const auto askReason = [this](const QString& device, bool upper) {
+        return m_surface.askReason ? m_surface.askReason(device, upper) : std::nullopt;
+    };
     QString reason;
+    QString author; // who gave a reason on record
     // The two rules differ on purpose: above the maximum the operator is asked once the device
     // has already reported today, below the minimum on the first report of a new day.
     if (!max.isEmpty() && value > static_cast<float>(numbers::readDecimal(max)) && reportedToday) {
-        if (!reasonOnRecord.isEmpty())
+        if (!reasonOnRecord.isEmpty()) {
             reason = reasonOnRecord;
-        else
-            reason = reasonFor(name, true).value_or(reason);
+            author = authorOnRecord;
+        } else {
+            reason = askReason(name, true).value_or(reason);
+        }
     }
     if (!min.isEmpty() && static_cast<float>(numbers::readDecimal(min)) > value) {
-        if (!reportedToday)
-            reason = reasonFor(name, false).value_or(reason);
-        else if (!reasonOnRecord.isEmpty())
+        if (!reportedToday) {
+            reason = askReason(name, false).value_or(reason);
+            author.clear();
+        } else if (!reasonOnRecord.isEmpty()) {
             reason = reasonOnRecord;
+            author = authorOnRecord;
+        }
     }
 
-    const QString line = today + u'#' + stamp.mid(11) + u'#' + reason + QStringLiteral("##") + text;
+    const QString line = today + u'#' + stamp.mid(11) + u'#' + historyField(reason) + u'#' +
+                         historyField(author) + u'#' + text;
     if (m_surface.setStatusLine)
         m_surface.setStatusLine(QString());
     appendLineToFile(historyPath(name), line);
@@ -122,29 +132,24 @@ QString SensorReadings::processSensorMessage(const QString& text) {
 QString reasonQuestion(const QString& device, bool upper) {
     return QStringLiteral("Temperaturabweichung erkannt.\r\n\n") + QString(12, u' ') + device +
            QStringLiteral("\r\n\nMöchten Sie einen Grund angeben?\r\n") +
-           (upper ? QStringLiteral("Maximal Wert Überschritten") : QStringLiteral("Minimal Wert Überschritten"));
+           (upper ? QStringLiteral("Maximal Wert Überschritten")
+                  : QStringLiteral("Minimal Wert Überschritten"));
 }
 
-std::optional<QString> askForReason(const QString& question) {
-    Prompter& prompter = Prompter::current();
-    if (!prompter.question(question))
-        return std::nullopt;
+QString historyField(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'#')
+            c = u' ';
+    return text;
+}
+
+std::optional<QString> askForReason() {
     // No caption and visible text: the window prompter shows the program's text-entry window.
-    std::optional<QString> reason = prompter.enterText(
+    const std::optional<QString> reason = Prompter::current().enterText(
         QString(), QStringLiteral("Geben Sie den Grund für die Abweichung an:"), QString(), false);
-    // The reason is one field of one history line: a line break or "#" would split it.
-    if (reason) {
-        for (QChar& c : *reason)
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'#')
-                c = u' ';
-    }
-    return reason;
-}
-
-std::optional<QString> SensorReadings::reasonFor(const QString& device, bool upper) const {
-    if (m_surface.askReason)
-        return m_surface.askReason(device, upper);
-    return askForReason(reasonQuestion(device, upper));
+    if (!reason)
+        return std::nullopt;
+    return historyField(*reason);
 }
 
 QString SensorReadings::firmwareReply(const QString& type, const QString& version) const {

@@ -16,14 +16,17 @@ struct SensorSurface {
     std::function<void(const QString& line)> appendMessageLine;
     // After a reading is on disk: the alarms watch the value.
     std::function<void(const QString& device, double value)> readingStored;
-    // Replaces the limit question where nobody can answer it now (the service keeps it for later).
+    // A limit was broken where the rules ask for a reason. Gives the reason when one is at hand;
+    // otherwise the question is kept and asked later, never while the sensor waits for its answer.
     std::function<std::optional<QString>(const QString& device, bool upper)> askReason;
 };
 
-// The question after a limit was broken, and asking it: the reason typed after Yes (one history
-// field, so without line breaks or "#"), nothing after No or a cancelled entry.
+// The question after a limit was broken, and the reason typed after Yes: one history field, so
+// without line breaks or "#"; nothing when the entry was cancelled.
 QString reasonQuestion(const QString& device, bool upper);
-std::optional<QString> askForReason(const QString& question);
+std::optional<QString> askForReason();
+// A text made fit for one field of a history line.
+QString historyField(QString text);
 
 // Where the stores come from at the moment a reading arrives: the window replaces them at
 // every initialisation.
@@ -44,8 +47,6 @@ public:
     QString historyPath(const QString& device) const;
 
 private:
-    // The reason typed after a Yes; nothing after No or a cancelled entry.
-    std::optional<QString> reasonFor(const QString& device, bool upper) const;
     QString firmwareReply(const QString& type, const QString& version) const;
 
     QString m_dataFolder;

@@ -41,6 +41,10 @@ void SensorStation::stop() { m_server.reset(); }
 
 bool SensorStation::listening() const { return m_server && m_server->isListening(); }
 
+QString SensorStation::listenFailure() const {
+    return !m_server ? QString() : m_server->isListening() ? QString() : m_server->listenFailure();
+}
+
 void SensorStation::keepListening() {
     if (m_server)
         m_server->ensureListening();

@@ -24,6 +24,8 @@ public:
     QString start(quint16 port);
     void stop();
     bool listening() const;
+    // Why the server does not listen (German); empty while it does.
+    QString listenFailure() const;
     void keepListening();
     void dailyCheck();
 

@@ -158,13 +158,15 @@ TEST(FullDisk, EveryWriterLeavesTheOldFileWholeAndSaysSo) {
 TEST(FullDisk, AQueuedAlarmMailIsThereWholeOrNotAtAll) {
     FullDisk disk;
     monitoring::MailQueue queue(disk.file(monitoring::kQueueFolder));
-    ASSERT_TRUE(queue.add("Subject: erste\r\n\r\nKühlraum 1\r\n"));
+    const QStringList recipients{QStringLiteral("chef@korn.example"), QStringLiteral("nacht@korn.example")};
+    ASSERT_TRUE(queue.add("Subject: erste\r\n\r\nKühlraum 1\r\n", recipients));
+    const QStringList before = queue.pending();
+    ASSERT_EQ(before.size(), 2);
     disk.fill();
-    EXPECT_FALSE(queue.add(QByteArray(8192, 'x')));
+    EXPECT_FALSE(queue.add(QByteArray(6000, 'x'), recipients));
     disk.empty();
-    ASSERT_EQ(queue.pending().size(), 1);
-    EXPECT_EQ(bytesOf(queue.pending().first()), QByteArray("Subject: erste\r\n\r\nKühlraum 1\r\n"));
-    EXPECT_EQ(namesIn(queue.folder()).size(), 1);
+    EXPECT_EQ(queue.pending(), before);
+    EXPECT_EQ(namesIn(queue.folder()).size(), 2);
 }
 
 TEST(FullDisk, ADownloadThatDoesNotFitLeavesTheOldFile) {

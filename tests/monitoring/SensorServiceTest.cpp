@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -86,16 +87,17 @@ TEST(SensorService, LimitSilenceAndAllClearGiveExactlyThreeMails) {
         pumpUntil([] { return false; }, 100);
         EXPECT_TRUE(peer.messages().isEmpty());
         clock.advanceSeconds(5 * 60);
-        ASSERT_TRUE(pumpUntil([&] { return peer.messages().size() == 1; }));
-        clock.advanceSeconds(31 * 60); // no reading since 02:23
+        // One delivery per recipient.
         ASSERT_TRUE(pumpUntil([&] { return peer.messages().size() == 2; }));
+        clock.advanceSeconds(31 * 60); // no reading since 02:23
+        ASSERT_TRUE(pumpUntil([&] { return peer.messages().size() == 4; }));
         EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#5.0#1.0")), kOk);
-        ASSERT_TRUE(pumpUntil([&] { return peer.messages().size() == 3; }));
+        ASSERT_TRUE(pumpUntil([&] { return peer.messages().size() == 6; }));
         pumpUntil([] { return false; }, 300); // nothing more follows
     }
     Clock::install(nullptr);
     const QList<QByteArray> messages = peer.messages();
-    ASSERT_EQ(messages.size(), 3);
+    ASSERT_EQ(messages.size(), 6);
     EXPECT_TRUE(hasSubject(messages, s("Kühlraum 1: 9.6 °C über MAX 8.0 seit 02:13")));
     EXPECT_TRUE(hasSubject(messages, s("Kühlraum 1: keine Messung seit 02:23")));
     EXPECT_TRUE(hasSubject(messages, s("Entwarnung Kühlraum 1: 5.0 °C seit 02:59")));
@@ -139,8 +141,10 @@ TEST(SensorServiceProcess, RunsHeadlessAndLosesNoAcknowledgedReadingOnSigterm) {
     ASSERT_TRUE(peerprocess::waitForPort(port)) << service.readAllStandardError().toStdString();
 
     // The lock in the data folder tells a window that the service owns the sensors.
-    SensorOwnership window(dir.path());
+    SensorOwnership window(dir.path(), SensorOwnership::Holder::Window);
     EXPECT_TRUE(window.takenElsewhere());
+    EXPECT_EQ(window.holderText(),
+              s("im Sensor-Dienst (Prozess ") + QString::number(service.processId()) + u')');
     EXPECT_FALSE(window.tryTake());
 
     QTcpSocket sensor;
@@ -196,7 +200,7 @@ protected:
 };
 
 // The limit question while only the service runs waits for the window, which asks it with the
-// time of the event and stores the reason in that event's history line.
+// time the breach began and stores the reason in that reading's history line.
 TEST_F(OneCoolRoom, LimitQuestionWaitsForTheWindowWithTheTimeOfTheEvent) {
     const QString sensorFolder = dir.file(QStringLiteral("Serverdaten"));
     {
@@ -213,7 +217,7 @@ TEST_F(OneCoolRoom, LimitQuestionWaitsForTheWindowWithTheTimeOfTheEvent) {
     const QList<PendingReason> pending = pendingReasons(sensorFolder);
     ASSERT_EQ(pending.size(), 1);
     EXPECT_EQ(pending[0].device, s("Kühlraum 1"));
-    EXPECT_EQ(pending[0].at, QDateTime(QDate(2024, 3, 9), QTime(5, 10)));
+    EXPECT_EQ(pending[0].at, QDateTime(QDate(2024, 3, 9), QTime(5, 0)));
     EXPECT_TRUE(pending[0].upper);
 
     SSaveIni prefs(dir.file(QStringLiteral("Prefs.ini")));
@@ -221,14 +225,15 @@ TEST_F(OneCoolRoom, LimitQuestionWaitsForTheWindowWithTheTimeOfTheEvent) {
     prompter.answer(Prompter::Answer::Yes);
     prompter.text(s("Tür offen#Lieferung"));
     askPendingReasons(sensorFolder, prefs);
-    ASSERT_EQ(prompter.texts().size(), 1);
-    EXPECT_TRUE(prompter.texts()[0].endsWith(s("Maximal Wert Überschritten\r\nam 09.03.2024 um 05:10")))
-        << prompter.texts()[0].toStdString();
+    EXPECT_EQ(prompter.texts(),
+              QStringList{s("Temperaturabweichung erkannt.\r\n\n            Kühlraum 1\r\n\n"
+                            "Möchten Sie einen Grund angeben?\r\nMaximal Wert Überschritten\r\n"
+                            "am 09.03.2024 um 05:00")});
     const QStringList lines = QString::fromUtf8(dir.read(QStringLiteral("Serverdaten/Kühlraum 1.dat")))
                                   .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(sensors::field(lines[0], 3), QString());
-    EXPECT_EQ(sensors::field(lines[1], 3), s("Tür offen Lieferung"));
+    EXPECT_EQ(sensors::field(lines[0], 3), s("Tür offen Lieferung"));
+    EXPECT_EQ(sensors::field(lines[1], 3), QString());
     EXPECT_EQ(sensors::field(lines[2], 3), QString());
     EXPECT_TRUE(pendingReasons(sensorFolder).isEmpty());
     askPendingReasons(sensorFolder, prefs); // asked once only
@@ -255,4 +260,107 @@ TEST_F(OneCoolRoom, ALimitChangedByTheWindowInTheSameClockTickIsSeen) {
     const QList<PendingReason> pending = pendingReasons(dir.file(QStringLiteral("Serverdaten")));
     ASSERT_EQ(pending.size(), 1);
     EXPECT_TRUE(pending[0].upper);
+}
+
+// A breach of an hour with a reading every 15 seconds, and three readings over MAX in one minute:
+// one question each, however many readings it lasts.
+TEST_F(OneCoolRoom, OneKeptQuestionPerBreachNotPerReading) {
+    {
+        SensorService service(dir.path());
+        service.start();
+        Sensor sensor(port);
+        EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#5.0#1.0")), kOk);
+        clock.set(QDateTime(QDate(2024, 3, 9), QTime(6, 0)));
+        for (int i = 0; i < 4 * 67; ++i) {
+            EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#9.5#1.0")), kOk);
+            clock.advanceSeconds(15);
+        }
+        EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#6.0#1.0")), kOk); // the door is shut
+        clock.set(QDateTime(QDate(2024, 3, 9), QTime(9, 30)));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#8.5#1.0")), kOk);
+    }
+    const PendingList pending = readPendingReasons(dir.file(QStringLiteral("Serverdaten")));
+    EXPECT_EQ(pending.reasons,
+              (QList<PendingReason>{{s("Kühlraum 1"), QDateTime(QDate(2024, 3, 9), QTime(6, 0)), true},
+                                    {s("Kühlraum 1"), QDateTime(QDate(2024, 3, 9), QTime(9, 30)), true}}));
+    EXPECT_EQ(pending.unreadable, 0);
+}
+
+// A window closed with questions open keeps the unanswered ones; who gave a reason is in its line.
+TEST_F(OneCoolRoom, UnansweredQuestionsWaitAndAReasonNamesWhoGaveIt) {
+    const QString sensorFolder = dir.file(QStringLiteral("Serverdaten"));
+    dir.write(QStringLiteral("Serverdaten/Kühlraum 1.dat"),
+              "09.03.2024#05:00###login#Thermometer#Kühlraum 1#9.0#1.0#127.0.0.1\n"
+              "09.03.2024#05:20###login#Thermometer#Kühlraum 1#9.2#1.0#127.0.0.1\n");
+    ASSERT_TRUE(
+        keepPendingReason(sensorFolder, {s("Kühlraum 1"), QDateTime(QDate(2024, 3, 9), QTime(5, 0)), true}));
+    ASSERT_TRUE(
+        keepPendingReason(sensorFolder, {s("Kühlraum 1"), QDateTime(QDate(2024, 3, 9), QTime(5, 20)), true}));
+    dir.write(QStringLiteral("Serverdaten/Offene Gründe.txt"),
+              dir.read(QStringLiteral("Serverdaten/Offene Gründe.txt")) + "kaputt\n");
+    SSaveIni prefs(dir.file(QStringLiteral("Prefs.ini")));
+    ASSERT_TRUE(prefs.load());
+
+    // Yes, then nobody logs in: this question and the next wait for the next start.
+    prompter.answer(Prompter::Answer::Yes);
+    askPendingReasons(sensorFolder, prefs, [] { return std::nullopt; });
+    EXPECT_EQ(readPendingReasons(sensorFolder).reasons.size(), 2);
+
+    prompter.answer(Prompter::Answer::Yes);
+    prompter.text(s("Lieferung"));
+    prompter.answer(Prompter::Answer::No);
+    askPendingReasons(sensorFolder, prefs, [] { return std::optional<QString>(s("Anna")); });
+    EXPECT_TRUE(prompter.scriptUsedUp());
+    EXPECT_EQ(prompter.texts().size(), 3);
+    EXPECT_EQ(dir.read(QStringLiteral("Serverdaten/Kühlraum 1.dat")),
+              s("09.03.2024#05:00#Lieferung#Anna#login#Thermometer#Kühlraum 1#9.0#1.0#127.0.0.1\n"
+                "09.03.2024#05:20###login#Thermometer#Kühlraum 1#9.2#1.0#127.0.0.1\n")
+                  .toUtf8());
+    // The line that could not be read stays for whoever looks; nothing is asked of it.
+    const PendingList left = readPendingReasons(sensorFolder);
+    EXPECT_TRUE(left.reasons.isEmpty());
+    EXPECT_EQ(left.unreadable, 1);
+}
+
+// [Alarm] filled in while the service runs: the next alarm goes out without a restart.
+TEST_F(OneCoolRoom, AlarmSettingsWrittenWhileTheServiceRunsAreUsed) {
+    SmtpPeer peer;
+    ASSERT_TRUE(peer.start());
+    ServicePeriods periods;
+    periods.mailRetryMs = 50;
+    SensorService service(dir.path(), periods);
+    service.start();
+    Sensor sensor(port);
+    EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#9.0#1.0")), kOk);
+    const QString alarm = QStringLiteral("Alarm");
+    writeIni(dir.file(QStringLiteral("Verbindungen.ini")), {{alarm, s("SMTP Server"), peer.address()},
+                                                            {alarm, s("Absender"), s("alarm@korn.example")},
+                                                            {alarm, s("Empfänger"), s("chef@korn.example")},
+                                                            {alarm, s("Verzögerung Minuten"), s("1")}});
+    clock.advanceSeconds(11 * 60);
+    EXPECT_EQ(sensor.say(s("login#Thermometer#Kühlraum 1#9.2#1.0")), kOk);
+    ASSERT_TRUE(pumpUntil([&] { return peer.messages().size() == 1; }));
+    EXPECT_TRUE(hasSubject(peer.messages(), s("Kühlraum 1: 9.2 °C über MAX 8.0 seit 05:00")));
+}
+
+// A port that cannot be listened on: the journal says why, never that the service runs, and the
+// service ends with a failure so that systemd restarts it.
+TEST(SensorServiceProcess, APortThatCannotBeListenedOnEndsTheServiceWithAFailure) {
+    if (QStringLiteral(MEHLORA_EXECUTABLE).isEmpty())
+        GTEST_SKIP() << "a build without the program";
+    TempDir dir;
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::AnyIPv4, 0));
+    writePrefs(dir, blocker.serverPort());
+    QProcess service;
+    service.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    service.start(QStringLiteral(MEHLORA_EXECUTABLE), {QStringLiteral("--sensoren"), dir.path()});
+    ASSERT_TRUE(service.waitForFinished(15000));
+    const QString journal = QString::fromUtf8(service.readAllStandardError());
+    EXPECT_EQ(service.exitCode(), 1) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(s("Sensor-Server konnte nicht lauschen: Port ") +
+                                 QString::number(blocker.serverPort()) + s(" ist schon belegt.")))
+        << journal.toStdString();
+    EXPECT_FALSE(journal.contains(s("läuft"))) << journal.toStdString();
 }

@@ -1,5 +1,5 @@
 // 200 sensors at once against the real server and processor on loopback, with faulty messages
-// mixed in and a limit question open meanwhile. Bounded in count and time; stops by itself.
+// mixed in and one reading held in its handler meanwhile. Bounded in count and time; stops by itself.
 #include "SensorTestSupport.h"
 
 #include "sensors/EasySocket.h"
@@ -296,17 +296,6 @@ private:
     QStringList m_failures;
 };
 
-// The limit question stays open, with the event loop running, until every other sensor is through.
-class HeldQuestion : public ScriptedPrompter {
-public:
-    std::function<bool()> closeWhen;
-    Answer ask(const QString& text, const QString& caption, Buttons buttons) override {
-        if (buttons == Buttons::YesNo) {
-            EXPECT_TRUE(pumpUntil(closeWhen, 240000));
-        }
-        return ScriptedPrompter::ask(text, caption, buttons);
-    }
-};
 } // namespace
 
 class SensorLoadTest : public ::testing::Test {
@@ -321,6 +310,13 @@ protected:
         prefs = std::make_shared<SSaveIni>(folder->filePath(QStringLiteral("Prefs.ini")));
         sensors::SensorSurface surface;
         surface.appendMessageLine = [this](const QString& line) { messageLines.append(line); };
+        // One reading stays in its handler, with the event loop running, until every other sensor
+        // is through: the server must serve the others meanwhile.
+        surface.askReason = [this](const QString&, bool) -> std::optional<QString> {
+            ++held;
+            EXPECT_TRUE(pumpUntil(closeWhen, 240000));
+            return QStringLiteral("Tür offen");
+        };
         readings = std::make_unique<sensors::SensorReadings>(
             folder->filePath(QStringLiteral("Serverdaten")), [this] { return prefs; }, [] { return nullptr; },
             surface);
@@ -344,7 +340,7 @@ protected:
             refused += plans.back().refusedNames;
         }
         SensorSwarm swarm(server->listeningPort(), plans);
-        question.closeWhen = [&] { return swarm.othersFinished(); };
+        closeWhen = [&] { return swarm.othersFinished(); };
         swarm.start();
         EXPECT_TRUE(pumpUntil([&] { return swarm.finished(); }, 250000));
         const QStringList failures = swarm.failures();
@@ -370,10 +366,11 @@ protected:
     QStringList messageLines;
     std::unique_ptr<sensors::SensorReadings> readings;
     std::unique_ptr<sensors::EasySocket> server;
-    HeldQuestion question;
+    std::function<bool()> closeWhen;
+    int held = 0;
 };
 
-TEST_F(SensorLoadTest, TwoHundredSensorsWithFaultsWhileAQuestionIsOpen) {
+TEST_F(SensorLoadTest, TwoHundredSensorsWithFaultsWhileOneReadingIsStillBeingHandled) {
     // A first round brings the process to its working size.
     std::vector<std::vector<int>> stored;
     int refused = 0;
@@ -386,8 +383,6 @@ TEST_F(SensorLoadTest, TwoHundredSensorsWithFaultsWhileAQuestionIsOpen) {
                     QStringLiteral("07.03.2024#09:00###login#Thermometer#S0#5#1.0#n0#127.0.0.1"), false);
     QDir(readings->dataFolder()).removeRecursively();
     messageLines.clear();
-    question.answer(Prompter::Answer::Yes);
-    question.text(QStringLiteral("Tür offen"));
 
     EXPECT_EQ(run(kSensors, kMessagesEach, stored, refused), QStringList());
     malloc_trim(0);
@@ -402,11 +397,10 @@ TEST_F(SensorLoadTest, TwoHundredSensorsWithFaultsWhileAQuestionIsOpen) {
             << "S" << i;
     }
     EXPECT_EQ(messageLines.size(), refused);
-    EXPECT_TRUE(question.scriptUsedUp());
+    EXPECT_EQ(held, 1);
     EXPECT_EQ(sensors::field(QString::fromUtf8(readFile(readings->historyPath(QStringLiteral("S0")))), 3),
               QStringLiteral("Tür offen"));
     EXPECT_TRUE(server->isListening());
-    EXPECT_EQ(question.texts().size(), 1);
 
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer holds freed memory in quarantine: resident size says nothing here.

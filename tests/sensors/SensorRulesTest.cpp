@@ -167,53 +167,45 @@ TEST_F(SensorReadingsTest, UpperLimitAsksOnceTheDeviceReportedToday) {
     setDeviceValue(s("K.dat-MAX"), s("8.0"));
     setDeviceValue(s("K.dat-LAST"), s("06.03.2024#23:50###login#Thermometer#K#5#1.0#10.0.0.2"));
     EXPECT_EQ(send("login#Thermometer#K#9.5#1.0"), s("OK")); // first of the day: no question
-    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(field(lastLine(s("K")), 3), QString());
 
-    prompter.answer(Prompter::Answer::Yes);
-    prompter.text(s("Tür offen"));
+    answers.push_back(s("Tür offen"));
     send("login#Thermometer#K#9.0#1.0");
-    ASSERT_EQ(prompter.shown().size(), 2u);
-    EXPECT_EQ(prompter.shown()[0].text,
-              s("Temperaturabweichung erkannt.\r\n\n            K\r\n\nMöchten Sie einen "
-                "Grund angeben?\r\nMaximal Wert Überschritten"));
-    EXPECT_EQ(prompter.shown()[1].text, s("Geben Sie den Grund für die Abweichung an:"));
+    EXPECT_EQ(asked, (QList<std::pair<QString, bool>>{{s("K"), true}}));
     EXPECT_EQ(lastLine(s("K")), s("07.03.2024#05:04#Tür offen##login#Thermometer#K#9.0#1.0#192.168.0.31"));
 
     send("login#Thermometer#K#8.5#1.0"); // the reason on record is used again
     EXPECT_EQ(field(lastLine(s("K")), 3), s("Tür offen"));
     send("login#Thermometer#K#8.0#1.0"); // equal to the limit: inside
     EXPECT_EQ(field(lastLine(s("K")), 3), QString());
-    prompter.answer(Prompter::Answer::No);
-    send("login#Thermometer#K#8.1#1.0");
+    send("login#Thermometer#K#8.1#1.0"); // no reason at hand: the line goes without, the question is kept
     EXPECT_EQ(field(lastLine(s("K")), 3), QString());
-    prompter.answer(Prompter::Answer::Yes);
-    prompter.text(std::nullopt); // the entry cancelled
-    send("login#Thermometer#K#8.1#1.0");
-    EXPECT_EQ(field(lastLine(s("K")), 3), QString());
-    EXPECT_TRUE(prompter.scriptUsedUp());
-    EXPECT_EQ(prompter.shown().size(), 5u);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(prompter.shown().empty()); // nothing is asked while the sensor waits
 }
 
-// Found by fuzzing: a reason with a line break split the history line in two.
+// Found by fuzzing: a reason with a line break split the history line in two. The author of a
+// reason on record goes with it.
 TEST_F(SensorReadingsTest, AReasonKeepsTheHistoryLineOneLineWithItsFields) {
     setDeviceValue(s("K.dat-MIN"), s("2.0"));
-    prompter.answer(Prompter::Answer::Yes);
-    prompter.text(s("Tür\r\noffen#zu"));
+    answers.push_back(s("Tür\r\noffen#zu"));
     send("login#Thermometer#K#1.0#1.0");
     EXPECT_EQ(history(s("K")),
               s("07.03.2024#05:04#Tür  offen zu##login#Thermometer#K#1.0#1.0#192.168.0.31\n"));
     EXPECT_EQ(deviceValue(s("K.dat-LAST")), history(s("K")).chopped(1));
+    setDeviceValue(s("K.dat-LAST"),
+                   s("07.03.2024#05:04#Abtauen#Anna#login#Thermometer#K#1.0#1.0#192.168.0.31"));
+    send("login#Thermometer#K#1.5#1.0");
+    EXPECT_EQ(lastLine(s("K")), s("07.03.2024#05:04#Abtauen#Anna#login#Thermometer#K#1.5#1.0#192.168.0.31"));
 }
 
 TEST_F(SensorReadingsTest, LowerLimitAsksOnTheFirstReportOfTheDay) {
     setDeviceValue(s("T.dat-MIN"), s("2.0"));
     setDeviceValue(s("T.dat-LAST"), s("06.03.2024#23:50###login#Thermometer#T#5#1.0#10.0.0.2"));
-    prompter.answer(Prompter::Answer::Yes);
-    prompter.text(s("Abtauen"));
+    answers.push_back(s("Abtauen"));
     send("login#Thermometer#T#1.0#1.0");
-    ASSERT_EQ(prompter.shown().size(), 2u);
-    EXPECT_TRUE(prompter.shown()[0].text.endsWith(s("\r\nMinimal Wert Überschritten")));
+    EXPECT_EQ(asked, (QList<std::pair<QString, bool>>{{s("T"), false}}));
     EXPECT_EQ(field(lastLine(s("T")), 3), s("Abtauen"));
     send("login#Thermometer#T#1.5#1.0"); // asks no more, keeps the reason
     EXPECT_EQ(field(lastLine(s("T")), 3), s("Abtauen"));
@@ -221,14 +213,13 @@ TEST_F(SensorReadingsTest, LowerLimitAsksOnTheFirstReportOfTheDay) {
     EXPECT_EQ(field(lastLine(s("T")), 3), QString());
     send("login#Thermometer#T#0.5#1.0"); // below again, nothing on record: empty, no question
     EXPECT_EQ(field(lastLine(s("T")), 3), QString());
-    EXPECT_EQ(prompter.shown().size(), 2u);
+    EXPECT_EQ(asked.size(), 1);
 
-    // The next morning it asks again; No leaves the reason empty.
+    // The next morning it asks again.
     clock.set(QDateTime(QDate(2024, 3, 8), QTime(0, 1)));
-    prompter.answer(Prompter::Answer::No);
     send("login#Thermometer#T#1.0#1.0");
     EXPECT_EQ(lastLine(s("T")), s("08.03.2024#00:01###login#Thermometer#T#1.0#1.0#192.168.0.31"));
-    EXPECT_TRUE(prompter.scriptUsedUp());
+    EXPECT_EQ(asked.size(), 2);
 }
 
 TEST_F(SensorReadingsTest, FirmwareReplyComparesVersionNumbers) {

@@ -206,43 +206,41 @@ TEST_F(SensorServerTest, APortInUseIsReportedAndTheNextTryListens) {
     EXPECT_FALSE(late.connected());
 }
 
-namespace {
-// A question that stays open while the event loop runs, as a real message box does.
-class OpenQuestion : public ScriptedPrompter {
-public:
-    std::function<bool()> closeWhen;
-    int asked = 0;
-    Answer ask(const QString& text, const QString& caption, Buttons buttons) override {
-        ++asked;
-        EXPECT_TRUE(pumpUntil(closeWhen, 10000));
-        return ScriptedPrompter::ask(text, caption, buttons);
-    }
-};
-} // namespace
-
-TEST_F(SensorServerTest, ReadingsArriveWhileAQuestionIsOpen) {
-    OpenQuestion question;
-    question.answer(Prompter::Answer::Yes);
-    question.text(s("Tür offen"));
+// A handler that runs the event loop before it answers (as a message box would): other sensors are
+// served meanwhile, and a connection dropped during it gets nothing when the handler returns.
+TEST_F(SensorServerTest, ReadingsArriveWhileAReadingIsStillBeingHandled) {
     setDeviceValue(s("K.dat-MIN"), s("2"));
-
     Sensor cold(port, "127.0.0.3");
     Sensor other(port, "127.0.0.4");
     QByteArray otherReply;
     std::unique_ptr<Sensor> again;
-    question.closeWhen = [&] {
-        // Another sensor is answered, and the asking sensor reconnects, dropping its first connection.
-        if (otherReply.isEmpty()) {
-            other.send("login#Thermometer#B#4#1.0");
-            otherReply = other.reply(4);
-            again = std::make_unique<Sensor>(port, "127.0.0.3");
-        }
-        return history(s("B")).count(u'\n') == 1 && connections.size() == 3;
-    };
+    int held = 0;
+    readings = sensors::SensorReadings(
+        readings.dataFolder(), [this] { return prefs; }, [this] { return firmware; },
+        [&] {
+            sensors::SensorSurface surface = this->surface();
+            surface.askReason = [&](const QString&, bool) -> std::optional<QString> {
+                ++held;
+                EXPECT_TRUE(pumpUntil(
+                    [&] {
+                        // Another sensor is answered, and the held sensor
+                        // reconnects, dropping its first connection.
+                        if (otherReply.isEmpty()) {
+                            other.send("login#Thermometer#B#4#1.0");
+                            otherReply = other.reply(4);
+                            again = std::make_unique<Sensor>(port, "127.0.0.3");
+                        }
+                        return history(s("B")).count(u'\n') == 1 && connections.size() == 3;
+                    },
+                    10000));
+                return s("Tür offen");
+            };
+            return surface;
+        }());
     cold.send("login#Thermometer#K#1#1.0");
     EXPECT_TRUE(cold.closedByServer());
     ASSERT_TRUE(pumpUntil([&] { return history(s("K")).count(u'\n') == 1; }));
-    EXPECT_EQ(question.asked, 1);
+    EXPECT_EQ(held, 1);
     EXPECT_EQ(otherReply, QByteArray("O\0K\0", 4));
     EXPECT_EQ(sensors::field(history(s("K")), 3), s("Tür offen"));
     EXPECT_EQ(cold.pending(), QByteArray()); // its connection was gone before the answer

@@ -12,6 +12,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -112,6 +113,9 @@ struct ReadingsFixture {
     QStringList statusTexts;
     QStringList messageLines;
     int lampStops = 0;
+    // Limit questions the rules asked for, and the reasons that answer them (none: kept for later).
+    QList<std::pair<QString, bool>> asked;
+    std::deque<std::optional<QString>> answers;
     sensors::SensorReadings readings{dir.file(QStringLiteral("Serverdaten")), [this] { return prefs; },
                                      [this] { return firmware; }, surface()};
 
@@ -124,6 +128,14 @@ struct ReadingsFixture {
         surface.setLampIcon = [this](int slot) { icons.append(slot); };
         surface.setStatusLine = [this](const QString& text) { statusTexts.append(text); };
         surface.appendMessageLine = [this](const QString& line) { messageLines.append(line); };
+        surface.askReason = [this](const QString& device, bool upper) -> std::optional<QString> {
+            asked.append({device, upper});
+            if (answers.empty())
+                return std::nullopt;
+            std::optional<QString> answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
         return surface;
     }
     QString history(const QString& device) const {

@@ -73,12 +73,14 @@ TEST_F(SensorWindowTest, ServerStartsWithTheWindowStoresReadingsAndStopsWhenSwit
     window->prefs()->getValue(s("Server Gerät"), s("Kühlraum.dat-LAST"), last);
     EXPECT_TRUE(last.endsWith(s("#127.0.0.1")));
 
-    // A limit question from the window's own store.
+    // A limit question from the window's own store, asked once the sensor has its answer.
     window->prefs()->setValue(s("Server Gerät"), s("Kühlraum.dat-MIN"), s("2"), true);
     clock.set(QDateTime(QDate(2024, 3, 8), QTime(6, 0)));
     prompter.answer(Prompter::Answer::No);
     EXPECT_EQ(sendReading(port, "login#Thermometer#Kühlraum#1.5#1.2"), QByteArray("O\0K\0", 4));
-    EXPECT_TRUE(prompter.lastText().endsWith(s("Minimal Wert Überschritten")));
+    ASSERT_TRUE(pumpUntil([&] { return prompter.scriptUsedUp(); }));
+    EXPECT_TRUE(prompter.lastText().endsWith(s("Minimal Wert Überschritten\r\nam 08.03.2024 um 06:00")));
+    EXPECT_FALSE(QFile::exists(dir.file(s("Serverdaten/Offene Gründe.txt")))); // answered
 
     writePrefs("0", port);
     window->initialise();

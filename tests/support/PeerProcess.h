@@ -34,8 +34,15 @@ inline bool waitForPort(quint16 port) {
 }
 
 // Runs Debian's interpreter: the one first on the PATH may lack the server modules.
-inline std::unique_ptr<QProcess> startPython(const QStringList& arguments) {
+inline std::unique_ptr<QProcess> startPython(const QStringList& arguments,
+                                             const QList<std::pair<QString, QString>>& environment = {}) {
     auto process = std::make_unique<QProcess>();
+    if (!environment.isEmpty()) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : environment)
+            variables.insert(name, value);
+        process->setProcessEnvironment(variables);
+    }
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     // A test that crashes must not leave its servers behind.
