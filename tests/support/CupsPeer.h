@@ -34,7 +34,7 @@ public:
         // Filters run as the "lp" account and read the spooled job.
         QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-        for (const char* folder : {"conf/ppd", "spool/tmp", "cache", "run", "log"})
+        for (const char* folder : {"conf/ppd", "spool/tmp", "cache", "run", "log", "home"})
             QDir().mkpath(m_dir.file(QString::fromLatin1(folder)));
         QFile::setPermissions(m_dir.file(QStringLiteral("spool")), QFile::permissions(root));
         m_socket = m_dir.file(QStringLiteral("run/cups.sock"));
@@ -66,6 +66,12 @@ public:
         if (!QFileInfo::exists(m_socket))
             return QStringLiteral("cupsd made no socket: ") + QString::fromUtf8(m_dir.read(QStringLiteral("log/error_log")));
         qputenv("CUPS_SERVER", m_socket.toUtf8());
+        // The user's own default printer (~/.cups/lpoptions, as "lpoptions -d" writes it) is unknown
+        // to this server: the test printer is named as the default, and no user file is read.
+        m_home = qgetenv("HOME");
+        qputenv("PRINTER", kPrinter.toUtf8());
+        qputenv("LPDEST", kPrinter.toUtf8());
+        qputenv("HOME", QFile::encodeName(m_dir.file(QStringLiteral("home"))));
         // CUPS-PDF's own renderer loses the text of the page; pdftocairo keeps it readable.
         if (!lpadmin({QStringLiteral("-p"), kPrinter, QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
                       QStringLiteral("-P"), m_dir.file(QStringLiteral("printer.ppd")), QStringLiteral("-E"),
@@ -77,6 +83,11 @@ public:
     }
 
     ~CupsPeer() {
+        if (!m_home.isNull()) {
+            qputenv("HOME", m_home);
+            qunsetenv("PRINTER");
+            qunsetenv("LPDEST");
+        }
         if (m_cupsd && m_cupsd->state() != QProcess::NotRunning) {
             m_cupsd->terminate();
             if (!m_cupsd->waitForFinished(5000))
@@ -106,6 +117,7 @@ public:
     static inline const QString kPrinter = QStringLiteral("MehloraTest");
 
 private:
+    QByteArray m_home;
     static bool lpadmin(const QStringList& arguments) {
         QProcess process;
         process.start(QStringLiteral("/usr/sbin/lpadmin"), arguments);
