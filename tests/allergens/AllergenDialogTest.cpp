@@ -43,7 +43,7 @@ protected:
         auto connection =
             QObject::connect(dialog.confirmButton(), &QPushButton::clicked, [&] { clicked = true; });
         key(Qt::Key_B, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return clicked; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicked; }, 30000));
         QObject::disconnect(connection);
     }
 

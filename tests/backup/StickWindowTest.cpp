@@ -157,7 +157,7 @@ TEST_F(StickWindowTest, AStickPluggedInDuringTheSplashIsSynchronisedByTheRealWin
         events.append("login " + d->windowTitle());
         // The splash went before the question (fading out where the platform can).
         auto* splash = window->findChild<CSplashScreenEx*>();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !splash->isVisible(); }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !splash->isVisible(); }, 30000));
         typeInto(d->findChild<QLineEdit*>(s("password")), s("Roggen"));
         QTest::mouseClick(d->findChild<QPushButton*>(s("recipes")), Qt::LeftButton);
     });

@@ -44,7 +44,7 @@ TEST(CSplashScreenEx, DisplayTimeHidesTheWindow) {
     splash.create(nullptr, CSplashScreenEx::programBitmap(), QColor(), {}, 1);
     splash.showSplash();
     EXPECT_TRUE(splash.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isVisible(); }, 30000));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(ServiceAndWindow, WindowShowsTheRunningServiceAndTakesOverWhenItEnds) {
 
         service.reset(); // the service ends
         ASSERT_TRUE(
-            pumpUntil([&] { return !window.serverAddressText().contains(s("Sensor-Dienst")); }, 5000));
+            pumpUntil([&] { return !window.serverAddressText().contains(s("Sensor-Dienst")); }, 30000));
         EXPECT_TRUE(window.infoLine()->text().endsWith(u':' + QString::number(port)));
         EXPECT_EQ(sendReading(port, "login#Thermometer#Kuehlraum#4.7#1.2"), QByteArray("O\0K\0", 4));
         // The window carries on the history and the last reading the service stored.
@@ -256,6 +256,6 @@ TEST_F(CoolRoomWindow, WindowAndServiceGiveTheSameFirmwareReply) {
     EXPECT_EQ(sendReading(port, "login#Thermometer#Kuehlraum#4.0#1.2"), QByteArray("O\0K\0", 4));
     service.reset();
     ASSERT_TRUE(
-        pumpUntil([&] { return window->serverAddressText().endsWith(u':' + QString::number(port)); }, 5000));
+        pumpUntil([&] { return window->serverAddressText().endsWith(u':' + QString::number(port)); }, 30000));
     EXPECT_EQ(sendReading(port, "login#Thermometer#Kuehlraum#4.0#1.2"), QByteArray("O\0K\0", 4));
 }

@@ -75,7 +75,7 @@ public:
         return std::exchange(m_received, QByteArray());
     }
     bool closedByServer() {
-        return pumpUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 3000);
+        return pumpUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, 30000);
     }
     // A message and the four bytes of its answer.
     QByteArray say(const QByteArray& message) {

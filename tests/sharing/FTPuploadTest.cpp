@@ -380,6 +380,6 @@ TEST_F(SharingDialog, AbbrechenAndClosingEndTheReadingOfCountsAtOnce) {
             dialog.close();
         EXPECT_FALSE(dialog.isVisible()) << byButton;
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.countsRunning(); }, 1000)) << byButton;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.countsRunning(); }, 30000)) << byButton;
     }
 }

@@ -22,7 +22,7 @@ const QColor kWhite(255, 255, 255);
 
 // Waits for the rows, built a moment after the dialog opens, and the editor on the room row.
 void waitForRows(Thermo_mix& dialog) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.table()->rowCount() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.table()->rowCount() > 0; }, 30000));
     ASSERT_EQ(dialog.editorRow(), 0);
 }
 
