@@ -161,6 +161,4 @@ std::optional<Set> Set::fromText(const QString& text) {
     return set;
 }
 
-QString nameKey(const QString& name) { return name.trimmed().toCaseFolded(); }
-
 } // namespace allergens

@@ -1,4 +1,5 @@
 #pragma once
+#include "recipes/RecipeGraph.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -96,7 +97,7 @@ private:
     quint32 m_bits = 0;
 };
 
-// How a raw material's name is compared: case folded, blanks around it removed.
-QString nameKey(const QString& name);
+// A raw material's name is compared as the recipes' names are.
+using recipes::nameKey;
 
 } // namespace allergens

@@ -1,9 +1,7 @@
 #include "allergens/Rollup.h"
 
 #include "allergens/NameRules.h"
-#include "platform/NativePaths.h"
 #include "recipes/Catalogue.h"
-#include "recipes/RecipeFile.h"
 
 #include <algorithm>
 
@@ -56,16 +54,11 @@ QStringList viewLines(const Declaration& d) {
     return lines;
 }
 
-Rollup::Rollup(const Catalogue& catalogue, const AllergenFile& file) : m_catalogue(catalogue), m_file(file) {
+Rollup::Rollup(const Catalogue& catalogue, const AllergenFile& file)
+    : m_catalogue(catalogue), m_file(file), m_graph(catalogue) {
     const std::size_t size = std::size_t(qMax(1, catalogue.size()));
     m_done.resize(size);
     m_onStack.assign(size, 0);
-    m_recipeByKey.reserve(catalogue.size());
-    m_recipeByName.reserve(catalogue.size());
-    for (int i = 1; i < catalogue.size(); ++i) {
-        m_recipeByKey.insert(nameKey(catalogue.at(i).name), i);
-        m_recipeByName.insert(catalogue.at(i).name, i);
-    }
 }
 
 Declaration Rollup::ofRecipe(int index) {
@@ -117,12 +110,7 @@ Declaration Rollup::walk(int index, std::vector<int>& stack, bool& looped) {
             continue;
         }
         if (m_onStack[std::size_t(ingredient.recipe)]) {
-            QStringList names;
-            auto from = std::find(stack.begin(), stack.end(), ingredient.recipe);
-            for (auto it = from; it != stack.end(); ++it)
-                names.append(m_catalogue.at(*it).name);
-            names.append(m_catalogue.at(ingredient.recipe).name);
-            d.problems.append(QStringLiteral("Rezepte im Kreis: ") + names.join(QStringLiteral(" → ")));
+            d.problems.append(m_graph.loopLine(stack, ingredient.recipe));
             loopBelow = true;
             continue;
         }
@@ -140,56 +128,19 @@ Declaration Rollup::walk(int index, std::vector<int>& stack, bool& looped) {
     return d;
 }
 
-const RecipeFileData* Rollup::baseData(const QString& name) {
-    auto it = m_bases.find(name);
-    if (it == m_bases.end()) {
-        const int index = m_recipeByName.value(name, 0);
-        std::optional<RecipeFileData> data;
-        if (const auto read = m_baseFiles.constFind(index); read != m_baseFiles.cend()) {
-            data = *read;
-        } else if (index > 0) {
-            recipefile::ReadResult file = recipefile::readBaseRecipeFile(m_catalogue.at(index).path);
-            if (file.status == recipefile::ReadResult::Status::Ok)
-                data = std::move(file.data);
-        }
-        it = m_bases.insert(name, std::move(data));
-    }
-    return *it ? &**it : nullptr;
-}
-
 std::vector<Rollup::Ingredient> Rollup::ingredientsOf(int index, QStringList& problems) {
-    const RezeptNamen& entry = m_catalogue.at(index);
-    const recipefile::ReadResult read = recipefile::readRecipeFile(entry.path);
-    if (read.status != recipefile::ReadResult::Status::Ok) {
-        problems.append(QStringLiteral("Rezept nicht lesbar: ") + entry.name);
-        return {};
-    }
-    std::vector<Rezeptur> lines = read.data.ingredients();
-    // Weights of a derived recipe are differences: only with its base is a 0 known to be one.
-    bool merged = true;
-    const bool isBase = entry.path.contains(QStringLiteral("/Grund/"));
-    // A base recipe read here serves the recipes derived from it too.
-    if (isBase)
-        m_baseFiles.insert(index, read.data);
-    if (!isBase && !read.data.baseRecipe.isEmpty()) {
-        if (const RecipeFileData* base = baseData(read.data.baseRecipe)) {
-            recipefile::applyBaseRecipe(lines, *base);
-        } else {
-            merged = false;
-            problems.append(QStringLiteral("Grundrezept nicht lesbar: ") + read.data.baseRecipe);
-        }
-    }
+    const recipes::RecipeGraph::Recipe& recipe = m_graph.recipe(index);
+    problems.append(recipe.problems);
     std::vector<Ingredient> ingredients;
-    ingredients.reserve(lines.size());
-    for (const Rezeptur& line : lines) {
-        if (line.name.trimmed().isEmpty() || line.weightText.isEmpty() || (merged && line.grams == 0))
+    ingredients.reserve(recipe.lines.size());
+    for (std::size_t i = 0; i < recipe.lines.size(); ++i) {
+        if (!recipe.isIngredient(i))
             continue;
-        auto named = m_named.constFind(line.name);
-        if (named == m_named.cend()) {
-            const QString key = nameKey(line.name);
-            named = m_named.insert(line.name, {key, m_recipeByKey.value(key, 0)});
-        }
-        ingredients.push_back({line.name, named->key, named->recipe});
+        const QString& name = recipe.lines[i].name;
+        auto key = m_keys.constFind(name);
+        if (key == m_keys.cend())
+            key = m_keys.insert(name, nameKey(name));
+        ingredients.push_back({name, *key, recipe.intermediate[i]});
     }
     return ingredients;
 }

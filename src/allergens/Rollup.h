@@ -1,5 +1,6 @@
 #pragma once
 #include "allergens/AllergenFile.h"
+#include "recipes/RecipeGraph.h"
 #include "recipes/RecipeRecords.h"
 
 #include <QHash>
@@ -52,21 +53,13 @@ private:
     Declaration walk(int index, std::vector<int>& stack, bool& looped);
     const Declaration& rawMaterial(const QString& name, const QString& key);
     std::vector<Ingredient> ingredientsOf(int index, QStringList& problems);
-    const RecipeFileData* baseData(const QString& name);
 
     const Catalogue& m_catalogue;
     const AllergenFile& m_file;
-    QHash<QString, int> m_recipeByKey;  // nameKey → catalogue index (the last one, as findRecipe)
-    QHash<QString, int> m_recipeByName; // exact name → catalogue index (the last one, as findRecipe)
-    struct Named {
-        QString key;
-        int recipe = 0;
-    };
-    QHash<QString, Named> m_named;          // an ingredient name as written → its key and recipe
-    QHash<int, RecipeFileData> m_baseFiles; // base recipes already read, by catalogue index
+    recipes::RecipeGraph m_graph;
+    QHash<QString, QString> m_keys; // an ingredient name as written → its key
     std::vector<std::optional<Declaration>> m_done;
     std::vector<char> m_onStack;
-    QHash<QString, std::optional<RecipeFileData>> m_bases;
     QHash<QString, Declaration> m_raw; // nameKey → what the raw material declares
     QStringList m_rawNames;
 };

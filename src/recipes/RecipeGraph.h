@@ -1,0 +1,61 @@
+#pragma once
+#include "recipes/RecipeRecords.h"
+
+#include <QHash>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class Catalogue;
+
+// The recipes of a workspace as they build on one another: each with its base recipe's weights
+// added, and with every line that names a recipe of the workspace marked as that recipe (a sour
+// dough, a pre-dough, a cream, a filling: an intermediate). The allergen roll-up, the costing and the
+// production plan walk the same graph. Each file is read once.
+namespace recipes {
+
+// How a raw material or recipe name is matched: case and surrounding blanks aside.
+QString nameKey(const QString& name);
+
+class RecipeGraph {
+public:
+    struct Recipe {
+        RecipeFileData data;
+        std::vector<Rezeptur> lines;   // with the base recipe's weights added, one per line
+        std::vector<int> intermediate; // per line: the catalogue index of the recipe it names, or 0
+        // The recipe file could not be read, or a derived recipe's base: one German line each.
+        QStringList problems;
+        bool readable = false;
+        // A derived recipe whose base could not be read holds differences only: a 0 is no weight.
+        bool merged = true;
+
+        // Whether a line counts as something that goes into the dough: a heading, a line without a
+        // weight, and a line of 0 g (once the base is added) do not.
+        bool isIngredient(std::size_t line) const;
+    };
+
+    // The catalogue must outlive the graph.
+    explicit RecipeGraph(const Catalogue& catalogue);
+
+    const Catalogue& catalogue() const { return m_catalogue; }
+    // Index 1 up to the catalogue's size; anything else gives an unreadable recipe.
+    const Recipe& recipe(int index);
+    // The catalogue index of the recipe a line's name stands for (the last of that name, as the
+    // chooser finds it); 0 when the name is no recipe's.
+    int recipeNamed(const QString& name) const;
+    // "Rezepte im Kreis: A → B → A" for a walk that meets `again` while it is on `stack`.
+    QString loopLine(const std::vector<int>& stack, int again) const;
+
+private:
+    const RecipeFileData* baseData(const QString& name);
+
+    const Catalogue& m_catalogue;
+    QHash<QString, int> m_recipeByKey;  // nameKey → catalogue index
+    QHash<QString, int> m_recipeByName; // exact name → catalogue index, for base recipes
+    QHash<QString, int> m_named;        // a line's name as written → catalogue index or 0
+    std::vector<std::optional<Recipe>> m_recipes;
+    QHash<QString, std::optional<RecipeFileData>> m_bases;
+    Recipe m_unreadable;
+};
+
+} // namespace recipes

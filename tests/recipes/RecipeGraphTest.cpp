@@ -1,0 +1,84 @@
+#include "recipes/RecipeGraph.h"
+#include "recipes/Catalogue.h"
+#include "recipes/RecipeFile.h"
+
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A workspace: a rye bread built on a base dough, with a sour dough that holds a starter.
+struct Bakery {
+    TempDir dir;
+    Catalogue catalogue;
+    Bakery() {
+        QDir().mkpath(dir.file(s("Grund")));
+        put("Grund/Roggenteig", {}, "Roggenmehl#5000\r\nWasser#4000\r\nSalz#100");
+        put("Roggenbrot", "Roggenteig",
+            "Roggenmehl#-1000\r\nWasser#0\r\nSalz#0\r\n  sauerteig #2000\r\nKümmel#0");
+        put("Sauerteig", {}, "Roggenmehl#1000\r\nWasser#1000\r\nAnstellgut#100");
+        put("Anstellgut", {}, "Roggenmehl#100\r\nWasser#100");
+        put("Kaputt", {}, {});
+        catalogue.build(dir.path());
+    }
+    void put(const char* name, const QString& base, const QString& lines) {
+        recipefile::RecipeTexts texts;
+        texts.baseRecipe = base;
+        texts.ingredientText = lines;
+        if (QString(s(name)) == s("Kaputt"))
+            dir.write(s("Kaputt.mlr"), "keine Rezeptdatei");
+        else
+            recipefile::writeRecipeFile(dir.file(s(name) + s(".mlr")), texts,
+                                        QDateTime(QDate(2026, 1, 1), QTime(4, 0)));
+    }
+    int index(const char* name) const { return catalogue.findRecipe(s(name)); }
+};
+} // namespace
+
+TEST(RecipeGraph, LinesCarryTheBaseWeightsAndNameTheirIntermediates) {
+    Bakery bakery;
+    recipes::RecipeGraph graph(bakery.catalogue);
+    const recipes::RecipeGraph::Recipe& bread = graph.recipe(bakery.index("Roggenbrot"));
+    ASSERT_TRUE(bread.readable);
+    ASSERT_EQ(bread.lines.size(), 5u);
+    EXPECT_EQ(bread.lines[0].grams, 4000);
+    EXPECT_EQ(bread.lines[1].grams, 4000);
+    EXPECT_EQ(bread.lines[2].grams, 100);
+    EXPECT_EQ(bread.intermediate, (std::vector<int>{0, 0, 0, bakery.index("Sauerteig"), 0}));
+    EXPECT_TRUE(bread.isIngredient(3));
+    EXPECT_FALSE(bread.isIngredient(4)); // 0 g once the base is added
+    EXPECT_EQ(graph.recipe(bakery.index("Sauerteig")).intermediate[2], bakery.index("Anstellgut"));
+    EXPECT_EQ(&graph.recipe(bakery.index("Roggenbrot")), &bread); // read once
+
+    const recipes::RecipeGraph::Recipe& broken = graph.recipe(bakery.index("Kaputt"));
+    EXPECT_FALSE(broken.readable);
+    EXPECT_EQ(broken.problems, QStringList{s("Rezept nicht lesbar: Kaputt")});
+    EXPECT_FALSE(graph.recipe(0).readable);
+    EXPECT_FALSE(graph.recipe(bakery.catalogue.size()).readable);
+}
+
+TEST(RecipeGraph, AMissingBaseLeavesDifferencesAndSaysSo) {
+    Bakery bakery;
+    QFile::remove(bakery.dir.file(s("Grund/Roggenteig.mlr")));
+    bakery.catalogue.build(bakery.dir.path());
+    recipes::RecipeGraph graph(bakery.catalogue);
+    const recipes::RecipeGraph::Recipe& bread = graph.recipe(bakery.index("Roggenbrot"));
+    EXPECT_FALSE(bread.merged);
+    EXPECT_EQ(bread.problems, QStringList{s("Grundrezept nicht lesbar: Roggenteig")});
+    EXPECT_TRUE(bread.isIngredient(4)); // a difference of 0 is no weight of 0
+    EXPECT_EQ(bread.lines[0].grams, -1000);
+}
+
+TEST(RecipeGraph, NamesMatchAsRawMaterialsDoAndALoopIsNamed) {
+    Bakery bakery;
+    recipes::RecipeGraph graph(bakery.catalogue);
+    EXPECT_EQ(graph.recipeNamed(s(" SAUERTEIG ")), bakery.index("Sauerteig"));
+    EXPECT_EQ(graph.recipeNamed(s("Roggenmehl")), 0);
+    EXPECT_EQ(
+        graph.loopLine({bakery.index("Roggenbrot"), bakery.index("Sauerteig"), bakery.index("Anstellgut")},
+                       bakery.index("Sauerteig")),
+        s("Rezepte im Kreis: Sauerteig → Anstellgut → Sauerteig"));
+}
