@@ -35,6 +35,10 @@ bool isAcceptableDeviceName(const QString& name) {
     // '=', '[' and ']' as syntax.
     if (name.trimmed() != name)
         return false;
+    // The history file's name must fit the file system (found by fuzzing: a longer name lost
+    // every reading without a word).
+    if ((name + kHistorySuffix).toUtf8().size() > 255)
+        return false;
     for (QChar c : name)
         if (c == u'"' || c == u'=' || c == u'[' || c == u']' || c == QChar(0xFEFF))
             return false;

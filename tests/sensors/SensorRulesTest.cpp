@@ -148,8 +148,9 @@ TEST_F(SensorReadingsTest, MessagesNotStartingWithLoginAreIgnored) {
 TEST_F(SensorReadingsTest, RefusedDeviceNamesStoreNothingAndLeaveOneLine) {
     // "\xEF\xBB\xBF": a byte-order mark, which the settings store drops at the start of a line (found
     // by fuzzing: the last reading went to another device's key).
+    const std::string tooLong(252, 'x'); // with ".dat" beyond the 255 bytes a file name may have
     const char* names[] = {"",    ".",  "..",   "../Prefs", "a/b",     "a\\b", "x=y",
-                           "a]b", "[a", "a\"b", " vorn",    "hinten ", "a\tb", "\xEF\xBB\xBF.0"};
+                           "a]b", "[a", "a\"b", " vorn",    "hinten ", "a\tb", "\xEF\xBB\xBF.0", tooLong.c_str()};
     for (const char* name : names) {
         messageLines.clear();
         EXPECT_EQ(send((std::string("login#Thermometer#") + name + "#4.5#1.0").c_str()), QString()) << name;
