@@ -50,6 +50,44 @@ const Case kCases[] = {
     {"Backmalz", "Glutenhaltiges Getreide (Gerste)", nullptr},
     {"Backmittel Spezial", "-", nullptr},
     {"Mohnfüllung", "-", nullptr},
+    // Spellings before 1996, without umlauts or with accents read as the same words.
+    {"Haselnußkerne gehackt", "Schalenfrüchte (Haselnüsse)", nullptr},
+    {"Erdnußöl", "Erdnüsse", nullptr},
+    {"Erdnußbutter", "Erdnüsse", "Milch"},
+    {"Walnußkerne", "Schalenfrüchte (Walnüsse)", nullptr},
+    {"Nußmischung", "Schalenfrüchte", nullptr},
+    {"Muskatnuß", "", "Schalenfrüchte"},
+    {"Haselnuesse gemahlen", "Schalenfrüchte (Haselnüsse)", nullptr},
+    {"Kaese gerieben", "Milch", nullptr},
+    {"Eiweiss", "Eier", nullptr},
+    {"Sojaeiweiss", "Sojabohnen", "Eier"},
+    {"Hartweizengrieß", "Glutenhaltiges Getreide (Weizen)", nullptr},
+    {"Semmelbroesel", "Glutenhaltiges Getreide (Weizen)", nullptr},
+    {"Sonnenblumenoel", "", nullptr},
+    {"Kuemmel", "", nullptr},
+    {"Speisestaerke", "", nullptr},
+    {"Crème fraîche", "Milch", nullptr},
+    {"Majonäse", "Eier", nullptr},
+    {"Mayonnaise", "Eier", nullptr},
+    {"Makadamianüsse", "Schalenfrüchte (Macadamianüsse)", nullptr},
+    {"Spelzmehl", "Glutenhaltiges Getreide (Dinkel)", nullptr},
+    {"Schlagobers", "Milch", nullptr},
+    {"Anschovis", "Fische", nullptr},
+    // Near misses: names the rules know to be free, or to hold what the name says.
+    {"Eis", "", nullptr},
+    {"Crushed Eis", "", nullptr},
+    {"Scherbeneis", "", nullptr},
+    {"Vanilleeis", "-", nullptr},
+    {"Weinsteinbackpulver", "", nullptr},
+    {"Backpulver", "-", nullptr},
+    {"Pottasche", "", nullptr},
+    {"Schweineschmalz", "", "Glutenhaltiges Getreide"},
+    {"Butterschmalz", "Milch", "Glutenhaltiges Getreide"},
+    {"Eischnee", "Eier", nullptr},
+    {"Erdmandelmehl", "", "Schalenfrüchte"},
+    {"Triticale", "Glutenhaltiges Getreide (Weizen, Roggen)", nullptr},
+    {"Bulgur", "Glutenhaltiges Getreide (Weizen)", nullptr},
+    {"Graupen", "Glutenhaltiges Getreide (Gerste)", nullptr},
 };
 } // namespace
 
@@ -63,12 +101,16 @@ TEST(NameRules, SuggestFromTheGermanNameOnTheHardCases) {
         }
         ASSERT_TRUE(suggestion.has_value());
         EXPECT_EQ(suggestion->text(), s(c.expected));
-        if (c.absent)
+        if (c.absent) {
             EXPECT_FALSE(suggestion->items().join(u'|').contains(s(c.absent)));
+        }
     }
 }
 
 TEST(NameRules, CaseAndSurroundingWordsDoNotChangeTheSuggestion) {
+    // An umlaut typed as a letter and a separate accent is the same word.
+    EXPECT_EQ(suggest(QStringLiteral(u"Ka\u0308se")), suggest(s("Käse")));
+    EXPECT_EQ(suggest(s("HASELNUSSKERNE")), suggest(s("Haselnußkerne")));
     EXPECT_EQ(suggest(s("  WEIZENMEHL type 405 ")), suggest(s("Weizenmehl Type 405")));
     EXPECT_EQ(suggest(s("Haselnüsse gemahlen"))->text(), s("Schalenfrüchte (Haselnüsse)"));
     EXPECT_EQ(suggest(s("Milch statt Wasser"))->text(), s("Milch"));
