@@ -41,6 +41,11 @@ bool wellFormed(const QString& text) {
     }
     return pending.trimmed().isEmpty();
 }
+
+bool isStamp(const QString& text) {
+    static const QRegularExpression kDigits(QStringLiteral("^\\d{14}$"));
+    return kDigits.match(text).hasMatch();
+}
 } // namespace
 
 AllergenFile::Status AllergenFile::load(const QString& path) {
@@ -72,10 +77,39 @@ AllergenFile::Status AllergenFile::parse(const QByteArray& bytes) {
                     damaged = true;
             continue;
         }
+        // Stamps are optional: files written before them hold none.
+        Stamps stamps;
+        bool stampsReadable = true;
+        const auto stampKey = [&](const QString& key, const QString& value) {
+            if (key != kChangedKey && key != kSyncedKey)
+                return false;
+            stampsReadable = stampsReadable && isStamp(value);
+            (key == kChangedKey ? stamps.changed : stamps.synced) = value;
+            return true;
+        };
+        if (section.startsWith(kRecipePrefix)) {
+            SaleMark mark;
+            mark.recipe = section.mid(kRecipePrefix.size());
+            bool readable = keys.count(kSoldKey) == 1 && !nameKey(mark.recipe).isEmpty();
+            for (const auto& [key, value] : keys) {
+                if (key == kSoldKey && (value == kYes || value == kNo))
+                    mark.sold = value == kYes;
+                else if (!stampKey(key, value))
+                    readable = false;
+            }
+            if (!readable || !stampsReadable) {
+                damaged = true;
+                continue;
+            }
+            mark.stamps = stamps;
+            setMarkAsIs(mark);
+            continue;
+        }
         Entry entry;
         entry.name = section;
         // An entry cut short could claim a confirmed raw material free of allergens.
-        bool readable = keys.size() == 3;
+        bool readable =
+            keys.count(kContainsKey) == 1 && keys.count(kTracesKey) == 1 && keys.count(kConfirmedKey) == 1;
         for (const auto& [key, value] : keys) {
             if (key == kContainsKey || key == kTracesKey) {
                 const std::optional<Set> set = Set::fromText(value);
@@ -83,16 +117,26 @@ AllergenFile::Status AllergenFile::parse(const QByteArray& bytes) {
                 (key == kContainsKey ? entry.contains : entry.traces) = set.value_or(Set());
             } else if (key == kConfirmedKey && (value == kYes || value == kNo)) {
                 entry.confirmed = value == kYes;
-            } else {
+            } else if (!stampKey(key, value)) {
                 readable = false;
             }
         }
         // An entry that cannot be read fully is left out: it counts as no entry, never as less.
-        if (!readable) {
+        if (!readable || !stampsReadable) {
             damaged = true;
             continue;
         }
-        set(entry);
+        entry.stamps = stamps;
+        setAsIs(entry);
+    }
+    // An entry of a file written before entries carried stamps changed at the latest with the file.
+    if (isStamp(m_stamp)) {
+        for (Entry& entry : m_entries)
+            if (entry.stamps.changed.isEmpty())
+                entry.stamps.changed = m_stamp;
+        for (SaleMark& mark : m_marks)
+            if (mark.stamps.changed.isEmpty())
+                mark.stamps.changed = m_stamp;
     }
     m_loadedCount = int(m_entries.size());
     m_status = damaged ? Status::Damaged : Status::Ok;
@@ -105,12 +149,26 @@ QString AllergenFile::damagedLine(const QString& path) {
 }
 
 QByteArray AllergenFile::bytes(const QDateTime& savedAt) const {
+    const QString saved = stampText(savedAt);
     SSaveIni store{kFileName};
-    store.setValue(QString(), kStampKey, savedAt.toString(kStampFormat), false);
+    store.setValue(QString(), kStampKey, saved, false);
+    const auto writeStamps = [&](const QString& section, const Stamps& stamps, bool pending) {
+        const QString changed = pending ? saved : stamps.changed;
+        if (!changed.isEmpty())
+            store.setValue(section, kChangedKey, changed, false);
+        if (!stamps.synced.isEmpty())
+            store.setValue(section, kSyncedKey, stamps.synced, false);
+    };
     for (const Entry& entry : m_entries) {
         store.setValue(entry.name, kContainsKey, entry.contains.text(), false);
         store.setValue(entry.name, kTracesKey, entry.traces.text(), false);
         store.setValue(entry.name, kConfirmedKey, entry.confirmed ? kYes : kNo, false);
+        writeStamps(entry.name, entry.stamps, m_pending.contains(nameKey(entry.name)));
+    }
+    for (const SaleMark& mark : m_marks) {
+        const QString section = kRecipePrefix + mark.recipe;
+        store.setValue(section, kSoldKey, mark.sold ? kYes : kNo, false);
+        writeStamps(section, mark.stamps, m_pendingMarks.contains(nameKey(mark.recipe)));
     }
     return store.toBytes();
 }
@@ -130,7 +188,15 @@ bool AllergenFile::save(const QString& path, const QDateTime& savedAt) {
     }
     if (!atomicfile::write(path, bytes(savedAt)))
         return false;
-    m_stamp = savedAt.toString(kStampFormat);
+    m_stamp = stampText(savedAt);
+    for (Entry& entry : m_entries)
+        if (m_pending.contains(nameKey(entry.name)))
+            entry.stamps.changed = m_stamp;
+    for (SaleMark& mark : m_marks)
+        if (m_pendingMarks.contains(nameKey(mark.recipe)))
+            mark.stamps.changed = m_stamp;
+    m_pending.clear();
+    m_pendingMarks.clear();
     m_status = Status::Ok;
     m_loadedCount = int(m_entries.size());
     return true;
@@ -145,6 +211,20 @@ void AllergenFile::set(const Entry& entry) {
     const QString key = nameKey(entry.name);
     if (key.isEmpty())
         return;
+    const Entry* kept = find(key);
+    if (kept && kept->declaresSame(entry))
+        return;
+    Entry changed = entry;
+    changed.stamps = kept ? kept->stamps : Stamps();
+    setAsIs(changed);
+    m_pending.insert(key);
+}
+
+void AllergenFile::setAsIs(const Entry& entry) {
+    const QString key = nameKey(entry.name);
+    // A raw material of that name would read back as a recipe's mark.
+    if (key.isEmpty() || entry.name.trimmed().startsWith(kRecipePrefix))
+        return;
     const auto it = m_index.constFind(key);
     if (it != m_index.cend()) {
         Entry& kept = m_entries[*it];
@@ -158,11 +238,48 @@ void AllergenFile::set(const Entry& entry) {
     m_entries.back().name = entry.name.trimmed();
 }
 
+const SaleMark* AllergenFile::findMark(const QString& recipe) const {
+    const auto it = m_markIndex.constFind(nameKey(recipe));
+    return it == m_markIndex.cend() ? nullptr : &m_marks[*it];
+}
+
+bool AllergenFile::isSold(const QString& recipe) const {
+    const SaleMark* mark = findMark(recipe);
+    return !mark || mark->sold;
+}
+
+void AllergenFile::setSold(const QString& recipe, bool sold) {
+    const QString key = nameKey(recipe);
+    if (key.isEmpty() || isSold(recipe) == sold)
+        return;
+    const SaleMark* kept = findMark(recipe);
+    setMarkAsIs({recipe, sold, kept ? kept->stamps : Stamps()});
+    m_pendingMarks.insert(key);
+}
+
+void AllergenFile::setMarkAsIs(const SaleMark& mark) {
+    const QString key = nameKey(mark.recipe);
+    if (key.isEmpty())
+        return;
+    const auto it = m_markIndex.constFind(key);
+    if (it != m_markIndex.cend()) {
+        SaleMark& kept = m_marks[*it];
+        const QString name = kept.recipe;
+        kept = mark;
+        kept.recipe = name;
+        return;
+    }
+    m_markIndex.insert(key, m_marks.size());
+    m_marks.push_back(mark);
+    m_marks.back().recipe = mark.recipe.trimmed();
+}
+
+QString stampText(const QDateTime& at) { return at.toString(kStampFormat); }
+
 QString stampOf(const QByteArray& bytes) {
     AllergenFile file;
     file.parse(bytes);
-    static const QRegularExpression kDigits(QStringLiteral("^\\d{14}$"));
-    return kDigits.match(file.stamp()).hasMatch() ? file.stamp() : recipefile::kNotRecipeError;
+    return isStamp(file.stamp()) ? file.stamp() : recipefile::kNotRecipeError;
 }
 
 } // namespace allergens

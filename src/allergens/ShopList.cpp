@@ -63,19 +63,28 @@ QString mark(const Declaration& d) {
 }
 
 QString kinds(const Declaration& d) {
-    QStringList cereals;
-    QStringList nuts;
-    for (int k = 0; k < kCerealCount; ++k)
-        if (d.contains.hasCereal(k))
-            cereals.append(cerealNames()[std::size_t(k)]);
-    for (int k = 0; k < kNutCount; ++k)
-        if (d.contains.hasNut(k))
-            nuts.append(nutNames()[std::size_t(k)]);
+    // Kinds that are only traces stand in brackets, as "(X)" does in the allergen's column.
+    const Set traces = d.shownTraces();
+    const auto group = [](int count, const auto& names, const auto& contained, const auto& trace) {
+        QStringList shown;
+        for (int k = 0; k < count; ++k)
+            if (contained(k))
+                shown.append(names[std::size_t(k)]);
+        for (int k = 0; k < count; ++k)
+            if (!contained(k) && trace(k))
+                shown.append(u'(' + names[std::size_t(k)] + u')');
+        return shown.join(QStringLiteral(", "));
+    };
+    const QString cereals = group(
+        kCerealCount, cerealNames(), [&](int k) { return d.contains.hasCereal(k); },
+        [&](int k) { return traces.hasCereal(k); });
+    const QString nuts = group(
+        kNutCount, nutNames(), [&](int k) { return d.contains.hasNut(k); },
+        [&](int k) { return traces.hasNut(k); });
     QStringList parts;
-    if (!cereals.isEmpty())
-        parts.append(cereals.join(QStringLiteral(", ")));
-    if (!nuts.isEmpty())
-        parts.append(nuts.join(QStringLiteral(", ")));
+    for (const QString& part : {cereals, nuts})
+        if (!part.isEmpty())
+            parts.append(part);
     return parts.join(QStringLiteral("; "));
 }
 
@@ -84,10 +93,12 @@ QStringList legend() {
     for (int a = 0; a < kAllergenCount; ++a)
         if (shortNames()[std::size_t(a)] != names()[std::size_t(a)])
             shortForms.append(shortNames()[std::size_t(a)] + QStringLiteral(" = ") + names()[std::size_t(a)]);
-    return {QStringLiteral(
-                "X = enthalten, (X) = kann Spuren enthalten, * = Zutaten ohne Angabe oder nicht "
-                "bestätigt, ! = Rezept nicht vollständig gelesen (Grundrezept fehlt oder Rezepte im Kreis)"),
-            shortForms.join(QStringLiteral(", "))};
+    return {
+        QStringLiteral(
+            "X = enthalten, (X) = kann Spuren enthalten, Sorte in Klammern = kann Spuren davon enthalten, "
+            "* = Zutaten ohne Angabe oder nicht bestätigt, ! = Rezept nicht vollständig gelesen "
+            "(Grundrezept fehlt oder Rezepte im Kreis)"),
+        shortForms.join(QStringLiteral(", "))};
 }
 
 QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title,

@@ -28,7 +28,8 @@ QString cell(const Declaration& declaration, Allergen allergen);
 // The row mark: "!" for a recipe that could not be read whole, "*" for raw materials without
 // entry or not confirmed, empty when everything is confirmed.
 QString mark(const Declaration& declaration);
-// The cereals and nuts by kind: "Weizen, Roggen; Haselnüsse".
+// The cereals and nuts by kind, those that are only traces in brackets: "Weizen, (Roggen);
+// Haselnüsse, (Mandeln)".
 QString kinds(const Declaration& declaration);
 QStringList legend();
 

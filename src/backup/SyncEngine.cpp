@@ -1,16 +1,23 @@
 #include "backup/SyncEngine.h"
 
+#include "allergens/AllergenMerge.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "platform/FileCopy.h"
 #include "platform/Folders.h"
 #include "platform/NativePaths.h"
+#include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "versions/VersionStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMultiHash>
 #include <chrono>
+#include <climits>
 #include <deque>
 #include <future>
+#include <map>
 
 using namespace syncrules;
 
@@ -28,6 +35,17 @@ QString pathOf(const backup& record) { return record.folder + record.fileName; }
 QString archiveOrNew(const backup& record) {
     return mentionsArchive(record.place) ? kMovedDeleted : kCreated;
 }
+
+bool readWhole(const QString& path, QByteArray& bytes) {
+    QFile file;
+    if (!nativepaths::openForReading(file, path, nativepaths::Links::Refuse))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFile::NoError;
+}
+
+// The folder of one recipe's versions: "Versionen/<file name>/".
+bool isVersionsFolder(const QString& place) { return inVersions(place) && place.count(u'/') == 2; }
 } // namespace
 
 SyncEngine::SyncEngine(QString computerSide, QString backupBase, SyncListener listener)
@@ -58,6 +76,7 @@ SyncResult SyncEngine::run() {
         pairUp();
         deleteArchived(m_computerSide, m_backupSide); // deleted on the backup
         deleteArchived(m_backupSide, m_computerSide); // deleted on the computer
+        pruneVersions();
         createBackupFolders();
         copyOneSideOnly(m_computerSide, m_backupSide);
         copyOneSideOnly(m_backupSide, m_computerSide);
@@ -154,6 +173,7 @@ void SyncEngine::pairUp() {
     for (int b = 0; b < m_backupSide.count(); ++b)
         byName.insert(m_backupSide.records[b].fileName, b);
 
+    std::vector<QString> keptVersions; // adopted once no record is referred to any more
     for (int c = 0; c < m_computerSide.count(); ++c) {
         const backup& mine = m_computerSide.records[c];
         int b = -1;
@@ -163,7 +183,9 @@ void SyncEngine::pairUp() {
         if (b < 0)
             continue;
         const backup& theirs = m_backupSide.records[b];
-        if (!sameStamp(mine, theirs)) {
+        if (isAllergenFile(mine.fileName)) {
+            mergeAllergenFiles(mine, theirs);
+        } else if (!sameStamp(mine, theirs)) {
             const double computerStamp = numericStamp(mine.stamp);
             const double backupStamp = numericStamp(theirs.stamp);
             SyncRow row;
@@ -182,11 +204,14 @@ void SyncEngine::pairUp() {
                 row.status = computerNewer ? QStringLiteral("Rechner neuer.Zu Backup")
                                            : QStringLiteral("Backup neuer.Zu Rechner");
                 const int index = addRow(row);
-                // The computer's recipe or picture stays as a version before the backup's replaces it.
+                // The computer's recipe or picture stays as a version before the backup's replaces it;
+                // the limit applies to both sides at the end of the run.
                 const versions::Kept kept =
-                    computerNewer ? versions::Kept{} : versions::keepBeforeReplacing(pathOf(mine));
+                    computerNewer ? versions::Kept{} : versions::keepBeforeReplacing(pathOf(mine), INT_MAX);
                 if (!kept.ok)
                     m_rows[std::size_t(index)].status += QStringLiteral(": ") + kVersionNotKept;
+                else if (!kept.path.isEmpty())
+                    keptVersions.push_back(kept.path);
                 const bool copied =
                     kept.ok && (computerNewer ? filecopy::copyReplacing(pathOf(mine), pathOf(theirs))
                                               : filecopy::copyReplacing(pathOf(theirs), pathOf(mine)));
@@ -200,6 +225,149 @@ void SyncEngine::pairUp() {
         m_backupSide.alive[b] = false;
         takeComputerRecord();
         pause();
+    }
+    for (const QString& path : keptVersions)
+        adoptComputerVersion(path);
+}
+
+void SyncEngine::mergeAllergenFiles(const backup& mine, const backup& theirs) {
+    using namespace allergens;
+    const QString computerPath = pathOf(mine);
+    const QString backupPath = pathOf(theirs);
+    SyncRow row{SyncIcon::Failed, shown(mine.fileName),   QString(),
+                QString(),        shownPlace(mine.place), shownPlace(theirs.place)};
+    QByteArray computerBytes;
+    QByteArray backupBytes;
+    if (!readWhole(computerPath, computerBytes) || !readWhole(backupPath, backupBytes)) {
+        row.status = kNotMerged;
+        addRow(row);
+        copyFailed(m_backupSide);
+        return;
+    }
+    if (computerBytes == backupBytes)
+        return;
+    AllergenFile computer;
+    AllergenFile backupFile;
+    const bool readable = computer.parse(computerBytes) != AllergenFile::Status::Damaged &&
+                          backupFile.parse(backupBytes) != AllergenFile::Status::Damaged;
+    if (!readable) {
+        // What could not be read would be lost by a merge: both stay as they are.
+        row.status = kNotMerged;
+        addRow(row);
+        copyFailed(m_backupSide);
+        return;
+    }
+    const QDateTime now = Clock::current().now();
+    const Merged merged = merge(computer, backupFile, now);
+    // Where the merge is one side's file as it stands, that side keeps its bytes.
+    const auto sameEntries = [&](const AllergenFile& file) {
+        return merged.file.entries() == file.entries() && merged.file.saleMarks() == file.saleMarks();
+    };
+    const bool asBackup = sameEntries(backupFile);
+    const bool asComputer = !asBackup && sameEntries(computer);
+    const QByteArray bytes = asBackup ? backupBytes : asComputer ? computerBytes : merged.file.bytes(now);
+    const bool toComputer = bytes != computerBytes;
+    const bool toBackup = bytes != backupBytes;
+    row.icon = toComputer ? SyncIcon::ToComputer : SyncIcon::ToBackup;
+    row.time = displayTime(stampOf(bytes));
+    row.status = toComputer && toBackup ? kMerged
+                 : toComputer           ? QStringLiteral("Backup neuer.Zu Rechner")
+                                        : QStringLiteral("Rechner neuer.Zu Backup");
+    const int index = addRow(row);
+    bool written = true;
+    if (toComputer) {
+        const versions::Kept kept = versions::keepBeforeReplacing(computerPath);
+        if (!kept.ok)
+            m_rows[std::size_t(index)].status += QStringLiteral(": ") + kVersionNotKept;
+        if (!kept.ok || !atomicfile::write(computerPath, bytes)) {
+            written = false;
+            copyFailed(m_computerSide);
+        }
+    }
+    if (toBackup && written && !atomicfile::write(backupPath, bytes)) {
+        written = false;
+        copyFailed(m_backupSide);
+    }
+    if (!written) {
+        setIcon(index, SyncIcon::Failed);
+        return;
+    }
+    for (const QString& line : merged.lines)
+        addRow(
+            {SyncIcon::ToComputer, shown(mine.fileName), row.time, line, row.originalPath, row.backupPath});
+}
+
+void SyncEngine::adoptComputerVersion(const QString& path) {
+    if (!path.startsWith(m_computerSide.root))
+        return;
+    const QString fileName = paths::fileName(path);
+    const QString place = path.mid(m_computerSide.root.size()).chopped(fileName.size());
+    const auto indexOf = [](Side& side) -> QHash<QString, int>& {
+        if (side.byPlace.isEmpty())
+            for (int i = 0; i < side.count(); ++i)
+                side.byPlace.insert(side.records[i].place + side.records[i].fileName, i);
+        return side.byPlace;
+    };
+    if (indexOf(m_computerSide).contains(place + fileName))
+        return; // met by the walk: paired or copied like any other file
+    // A state the backup holds under the same name already is that version.
+    if (const int b = indexOf(m_backupSide).value(place + fileName, -1); b >= 0 && m_backupSide.alive[b]) {
+        QByteArray here;
+        QByteArray there;
+        const bool same =
+            readWhole(path, here) && readWhole(pathOf(m_backupSide.records[b]), there) && here == there;
+        m_backupSide.alive[b] = false;
+        if (!same)
+            addRow({SyncIcon::Failed, shown(fileName), QString(), kNoDirection, shownPlace(place),
+                    shownPlace(place)});
+        return;
+    }
+    // The folders it lies in, parents first, so that they are made on the backup.
+    for (qsizetype slash = place.indexOf(u'/'); slash >= 0; slash = place.indexOf(u'/', slash + 1)) {
+        const QString folder = place.left(slash + 1);
+        if (!m_computerSide.realPlaces.contains(folder)) {
+            m_computerSide.realPlaces.insert(folder);
+            m_computerSide.folders.push_back(folder);
+        }
+    }
+    m_computerSide.byPlace.insert(place + fileName, m_computerSide.count());
+    m_computerSide.records.push_back({fileName, QString(), m_computerSide.root + place, QString(), 0, place});
+    m_computerSide.alive.push_back(true);
+}
+
+void SyncEngine::pruneVersions() {
+    const int limit = std::max(1, m_versionLimit > 0 ? m_versionLimit : versions::limit());
+    // Per folder and kind the names of both sides; each name once, wherever it lies.
+    struct Copy {
+        Side* side;
+        int index;
+    };
+    std::map<std::pair<QString, QByteArray>, std::map<QByteArray, std::vector<Copy>>> folders;
+    for (Side* side : {&m_computerSide, &m_backupSide})
+        for (int i = 0; i < side->count(); ++i) {
+            const backup& record = side->records[i];
+            if (!isVersionsFolder(record.place))
+                continue;
+            const QByteArray name = nativepaths::toBytes(record.fileName);
+            const std::optional<versions::VersionName> version = versions::parseVersionName(name);
+            if (!version)
+                continue;
+            folders[{record.place, version->extension}][name].push_back({side, i});
+        }
+    for (auto& [folder, names] : folders) {
+        if (int(names.size()) <= limit)
+            continue;
+        std::vector<QByteArray> order;
+        for (const auto& [name, copies] : names)
+            order.push_back(name);
+        std::sort(order.begin(), order.end(),
+                  [](const QByteArray& a, const QByteArray& b) { return versions::comesBefore(a, b); });
+        for (std::size_t n = 0; n + std::size_t(limit) < order.size(); ++n)
+            for (const Copy& copy : names[order[n]]) {
+                const backup& record = copy.side->records[copy.index];
+                if (nativepaths::removeFile(pathOf(record)))
+                    copy.side->alive[copy.index] = false;
+            }
     }
 }
 
@@ -326,12 +494,15 @@ void SyncEngine::takeComputerRecord() {
         m_listener.progress(m_taken);
 }
 
-void SyncEngine::copyFailed(const Side& to) { ++(to.isComputer ? m_notCopiedToComputer : m_notCopiedToBackup); }
+void SyncEngine::copyFailed(const Side& to) {
+    ++(to.isComputer ? m_notCopiedToComputer : m_notCopiedToBackup);
+}
 
 QString SyncEngine::notDoneText() const {
     const auto sentence = [](int count, const QString& target) {
         return count == 1 ? QStringLiteral("1 Datei konnte nicht nach %1 kopiert werden").arg(target)
-                          : QStringLiteral("%1 Dateien konnten nicht nach %2 kopiert werden").arg(QString::number(count), target);
+                          : QStringLiteral("%1 Dateien konnten nicht nach %2 kopiert werden")
+                                .arg(QString::number(count), target);
     };
     QStringList parts;
     if (m_notCopiedToBackup > 0)

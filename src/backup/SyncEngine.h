@@ -1,6 +1,7 @@
 #pragma once
 #include "backup/SyncRules.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -44,6 +45,8 @@ struct SyncResult {
 class SyncEngine {
 public:
     SyncEngine(QString computerSide, QString backupBase, SyncListener listener = {});
+    // "Versionen je Rezept" for both sides after the run; the preferences' setting unless set.
+    void setVersionLimit(int limit) { m_versionLimit = limit; }
     SyncResult run();
     const std::vector<SyncRow>& rows() const { return m_rows; }
 
@@ -51,6 +54,9 @@ public:
     static inline const QString kLinkSkipped = QStringLiteral("Verknüpfung übersprungen");
     static inline const QString kNoDirection =
         QStringLiteral("Stand nicht vergleichbar, beide bleiben unverändert");
+    static inline const QString kMerged = QStringLiteral("Zusammengeführt");
+    static inline const QString kNotMerged =
+        QStringLiteral("beschädigt, nicht zusammengeführt, beide bleiben unverändert");
 
 private:
     struct Side {
@@ -61,6 +67,7 @@ private:
         std::vector<QString> folders; // visited subfolder places, in order
         QSet<QString> realPlaces;     // places known to be folders of their own, not links
         std::vector<SyncRow> skipped; // links met by the walk
+        QHash<QString, int> byPlace;  // place + file name → record, made when first needed
         int entries = 0;              // folder entries the walk met
         int count() const { return static_cast<int>(records.size()); }
     };
@@ -70,6 +77,12 @@ private:
     // `reporting`: on the run's own thread, which may move the bar and let the window repaint.
     void walk(Side& side, bool reporting);
     void pairUp();
+    // Both "Allergene.ini" merged entry by entry; each side that differs gets the merged file.
+    void mergeAllergenFiles(const backup& mine, const backup& theirs);
+    // A version this run kept on the computer goes to the backup in the same run.
+    void adoptComputerVersion(const QString& path);
+    // Beyond the limit the oldest versions go on both sides alike, the newest always stay.
+    void pruneVersions();
     // Deletes live files of one side whose identical copy lies in an archive of the other side.
     void deleteArchived(Side& live, const Side& other);
     void createBackupFolders();
@@ -101,4 +114,5 @@ private:
     int m_progressEnd = 1;
     int m_notCopiedToBackup = 0;
     int m_notCopiedToComputer = 0;
+    int m_versionLimit = 0; // 0: the preferences' setting
 };

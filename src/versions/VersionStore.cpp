@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <unistd.h>
 
 namespace versions {
@@ -62,26 +63,26 @@ QString recipeFileNameOf(const QString& path) {
 // then: a save at the limit needs no listing of the folder while nobody else has changed it.
 struct FolderNames {
     nativepaths::ChangeStamp changed;
-    std::vector<QByteArray> recipes; // oldest first
-    std::vector<QByteArray> pictures;
+    // Per extension (".mlr", ".jpg", ".ini"), oldest first; names that are no versions are left out,
+    // and so never pruned.
+    std::map<QByteArray, std::vector<QByteArray>> byKind;
 };
 // One keeping at a time in this program, so that the names stay true.
 QMutex gKeeping;
 QHash<QString, FolderNames> gFolders;
+
+bool byAge(const QByteArray& a, const QByteArray& b) { return comesBefore(a, b); }
 
 FolderNames listNames(const QString& folder) {
     FolderNames names;
     folders::forEachEntry(folder, [&](const folders::Entry& entry) {
         if (entry.kind != Kind::File)
             return;
-        if (entry.name.endsWith(".mlr"))
-            names.recipes.emplace_back(entry.name.toByteArray());
-        else if (entry.name.endsWith(".jpg"))
-            names.pictures.emplace_back(entry.name.toByteArray());
+        if (const std::optional<VersionName> name = parseVersionName(entry.name))
+            names.byKind[name->extension].emplace_back(entry.name.toByteArray());
     });
-    // A name starts with its time: byte order is age order.
-    std::sort(names.recipes.begin(), names.recipes.end());
-    std::sort(names.pictures.begin(), names.pictures.end());
+    for (auto& [extension, list] : names.byKind)
+        std::sort(list.begin(), list.end(), byAge);
     return names;
 }
 
@@ -89,8 +90,10 @@ FolderNames listNames(const QString& folder) {
 QStringList namesOf(const QString& folder, const QString& extension) {
     const FolderNames names = listNames(folder);
     QStringList shown;
-    for (const QByteArray& name : extension == recipefile::kPictureExtension ? names.pictures : names.recipes)
-        shown.append(nativepaths::fromBytes(name));
+    const auto it = names.byKind.find(extension.toUtf8());
+    if (it != names.byKind.end())
+        for (const QByteArray& name : it->second)
+            shown.append(nativepaths::fromBytes(name));
     return shown;
 }
 
@@ -98,13 +101,13 @@ QStringList namesOf(const QString& folder, const QString& extension) {
 // names with the folder's change time after that.
 void trim(const QString& folder, FolderNames names, int limit) {
     const std::size_t keep = std::size_t(std::max(limit, 0));
-    for (std::vector<QByteArray>* list : {&names.recipes, &names.pictures}) {
-        if (list->size() <= keep)
+    for (auto& [extension, list] : names.byKind) {
+        if (list.size() <= keep)
             continue;
-        const auto oldestEnd = list->end() - std::ptrdiff_t(keep);
-        for (auto it = list->begin(); it != oldestEnd; ++it)
+        const auto oldestEnd = list.end() - std::ptrdiff_t(keep);
+        for (auto it = list.begin(); it != oldestEnd; ++it)
             nativepaths::removeFile(folder + nativepaths::fromBytes(*it));
-        list->erase(list->begin(), oldestEnd);
+        list.erase(list.begin(), oldestEnd);
     }
     const nativepaths::ChangeStamp after = nativepaths::changeStamp(folder);
     if (gFolders.size() > 64)
@@ -117,23 +120,22 @@ void trim(const QString& folder, FolderNames names, int limit) {
     }
 }
 
-// After `added` (empty when nothing was added) went into a folder that had changed last at
-// `before`: the remembered names serve when that is the time they were taken at, otherwise the
-// folder is listed. Change times move in steps (the kernel's clock tick, two seconds on FAT), so a
-// change of another program in the same step can go unseen; the next listing puts it right.
-void pruneAfter(const QString& folder, int limit, const nativepaths::ChangeStamp& before,
-                const QByteArray& added) {
+// The names of a folder that had changed last at `before`: the remembered ones when that is the
+// time they were taken at, otherwise a listing. Change times move in steps (the kernel's clock
+// tick, two seconds on FAT), so a change of another program in the same step can go unseen; the
+// next listing puts it right.
+FolderNames namesNow(const QString& folder, const nativepaths::ChangeStamp& before) {
     const auto known = gFolders.constFind(folder);
-    const bool current =
-        before != nativepaths::ChangeStamp() && known != gFolders.cend() && known->changed == before;
-    if (!current) {
-        trim(folder, listNames(folder), limit);
-        return;
-    }
-    FolderNames names = *known;
-    if (!added.isEmpty()) {
-        std::vector<QByteArray>& list = added.endsWith(".jpg") ? names.pictures : names.recipes;
-        const auto at = std::lower_bound(list.begin(), list.end(), added);
+    if (before != nativepaths::ChangeStamp() && known != gFolders.cend() && known->changed == before)
+        return *known;
+    return listNames(folder);
+}
+
+// After `added` (empty when nothing was added) went into a folder whose names were `names`.
+void pruneAfter(const QString& folder, int limit, FolderNames names, const QByteArray& added) {
+    if (const std::optional<VersionName> name = parseVersionName(added)) {
+        std::vector<QByteArray>& list = names.byKind[name->extension];
+        const auto at = std::lower_bound(list.begin(), list.end(), added, byAge);
         if (at == list.end() || *at != added)
             list.insert(at, added);
     }
@@ -165,6 +167,54 @@ QString nameOfStamp(QStringView stamp) {
 // The time part of a version's name, which orders versions of both kinds alike.
 QString timeOf(const QString& versionName) { return versionName.left(kNameFormat.size()); }
 } // namespace
+
+std::optional<VersionName> parseVersionName(QByteArrayView name) {
+    static constexpr char kShape[] = "0000-00-00 00-00-00";
+    constexpr qsizetype timeLength = sizeof kShape - 1;
+    if (name.size() < timeLength + 2)
+        return std::nullopt;
+    for (qsizetype i = 0; i < timeLength; ++i) {
+        const char c = name[i];
+        if (kShape[i] == '0' ? (c < '0' || c > '9') : c != kShape[i])
+            return std::nullopt;
+    }
+    VersionName version;
+    version.time = name.first(timeLength).toByteArray();
+    qsizetype at = timeLength;
+    if (name[at] == '-') {
+        // "-2" for the second of the same second; no leading zero, so every number has one name.
+        const qsizetype start = ++at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9' && at - start < 9)
+            ++at;
+        if (at == start || name[start] == '0')
+            return std::nullopt;
+        version.number = name.sliced(start, at - start).toInt();
+        if (version.number < 2)
+            return std::nullopt;
+    }
+    // The extension: a dot and at least one character, no further dot.
+    const QByteArrayView rest = name.sliced(at);
+    if (rest.size() < 2 || rest[0] != '.' || rest.sliced(1).contains('.'))
+        return std::nullopt;
+    version.extension = rest.toByteArray();
+    return version;
+}
+
+bool comesBefore(QByteArrayView a, QByteArrayView b) {
+    const std::optional<VersionName> first = parseVersionName(a);
+    const std::optional<VersionName> second = parseVersionName(b);
+    if (!first || !second) {
+        // Names that are no versions first, among themselves by their bytes.
+        if (first.has_value() != second.has_value())
+            return !first.has_value();
+        return a < b;
+    }
+    if (first->time != second->time)
+        return first->time < second->time;
+    if (first->number != second->number)
+        return first->number < second->number;
+    return first->extension < second->extension;
+}
 
 QString workspaceFolderOf(const QString& path) {
     const QString folder = paths::folderOf(path);
@@ -212,24 +262,28 @@ QString failureText(const QString& path) {
 Kept keepBeforeReplacing(const QString& path, int limit) {
     QMutexLocker keeping(&gKeeping);
     Kept kept;
-    const bool picture = path.endsWith(recipefile::kPictureExtension);
+    const QString fileName = paths::fileName(path);
+    const bool recipe = fileName.endsWith(recipefile::kExtension);
     if (nativepaths::kindOf(path) != Kind::File || isOutsideRecipes(path))
         return kept;
     const auto failed = [&] { return Kept{false, QString(), failureText(path)}; };
     QFile file;
     if (!nativepaths::openForReading(file, path, nativepaths::Links::Refuse))
         return failed();
-    // A recipe by its own save time: the same state kept on two PCs is the same file.
+    // A recipe by its own save time: the same state kept on two PCs is the same file. Other files
+    // by the time they are replaced, under their own extension.
     QString stem;
-    if (!picture)
+    if (recipe)
         stem = nameOfStamp(recipefile::readRecipe(file.read(recipefile::kSaveStampBytes)).data.savedAt);
     if (stem.isEmpty())
         stem = Clock::current().now().toString(kNameFormat);
-    const QString extension = picture ? recipefile::kPictureExtension : recipefile::kExtension;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString extension = dot > 0 ? fileName.mid(dot) : QStringLiteral(".alt");
     const QString folder = folderOf(path);
     if (!makeFolders(folder))
         return failed();
     const nativepaths::ChangeStamp before = nativepaths::changeStamp(folder);
+    FolderNames names = namesNow(folder, before);
     QByteArray added; // the name of a version made now
     const QByteArray source = nativepaths::toBytes(path);
     QByteArray bytes; // read only when a link cannot be made or a name is taken
@@ -242,36 +296,59 @@ Kept keepBeforeReplacing(const QString& path, int limit) {
         }
         return bytesRead;
     };
-    for (int n = 1;; ++n) {
-        const QString target = folder + stem + (n == 1 ? QString() : u'-' + QString::number(n)) + extension;
+    const auto target = [&](int n) {
+        return folder + stem + (n == 1 ? QString() : u'-' + QString::number(n)) + extension;
+    };
+    // Versions of the same time follow one another by their number: a state already kept under
+    // one of them is that version, a new one comes after the last.
+    int n = 1;
+    const QByteArray stemBytes = nativepaths::toBytes(stem);
+    for (const QByteArray& name : names.byKind[nativepaths::toBytes(extension)]) {
+        const std::optional<VersionName> version = parseVersionName(name);
+        if (!version || version->time != stemBytes)
+            continue;
+        n = std::max(n, version->number + 1);
+        QByteArray there;
+        const QString existing = folder + nativepaths::fromBytes(name);
+        if (!content())
+            return failed();
+        if (readAll(existing, there) && there == bytes) {
+            kept.path = existing;
+            pruneAfter(folder, limit, std::move(names), added);
+            return kept;
+        }
+    }
+    for (;; ++n) {
+        const QString name = target(n);
         // The same bytes under a second name, at once and without copying them: every write of a
         // recipe replaces its name with a new file, so the kept one never changes.
-        const QByteArray targetBytes = nativepaths::toBytes(target);
+        const QByteArray targetBytes = nativepaths::toBytes(name);
         const bool linked = ::link(source.constData(), targetBytes.constData()) == 0;
         const bool taken = !linked && errno == EEXIST;
         if (linked) {
-            kept.path = target;
-            added = nativepaths::toBytes(paths::fileName(target));
+            kept.path = name;
+            added = nativepaths::toBytes(paths::fileName(name));
             break;
         }
-        const Kind kind = taken ? nativepaths::kindOf(target) : Kind::Missing;
+        const Kind kind = taken ? nativepaths::kindOf(name) : Kind::Missing;
         if (kind == Kind::Missing) {
             // Where the file system has no links (a FAT stick) the bytes are written.
-            if (!content() || !atomicfile::write(target, bytes))
+            if (!content() || !atomicfile::write(name, bytes))
                 return failed();
-            kept.path = target;
-            added = nativepaths::toBytes(paths::fileName(target));
+            kept.path = name;
+            added = nativepaths::toBytes(paths::fileName(name));
             break;
         }
+        // Made meanwhile by another program: kept already when it holds the same bytes.
         QByteArray there;
-        if (kind == Kind::File && readAll(target, there) && content() && there == bytes) {
-            kept.path = target; // kept already, here or on another PC
+        if (kind == Kind::File && readAll(name, there) && content() && there == bytes) {
+            kept.path = name;
             break;
         }
         if (kind == Kind::File && !bytesRead)
             return failed();
     }
-    pruneAfter(folder, limit, before, added);
+    pruneAfter(folder, limit, std::move(names), added);
     return kept;
 }
 
@@ -291,7 +368,7 @@ bool replaceKeeping(const QString& path, const QByteArray& bytes, QString* messa
 
 void prune(const QString& folder, int limit) {
     QMutexLocker keeping(&gKeeping);
-    trim(folder, listNames(folder), limit);
+    trim(folder, listNames(folder), std::max(limit, 1));
 }
 
 std::vector<Version> listVersions(const QString& recipePath) {

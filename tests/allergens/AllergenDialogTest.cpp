@@ -109,8 +109,11 @@ TEST_F(AllergenDialog, KeysAloneConfirmSuggestionsTickAllergensAndWriteTheFile) 
     ASSERT_EQ(file.load(ws.allergenFile()), AllergenFile::Status::Ok);
     EXPECT_EQ(file.stamp(), s("20261213061500"));
     ASSERT_EQ(file.entries().size(), 3u); // Eigelb and Wasser were never confirmed nor changed
-    EXPECT_EQ(*file.find(s("Backmittel Spezial")),
-              (Entry{s("Backmittel Spezial"), Set().add(Allergen::Soy), Set().add(Allergen::Sesame), true}));
+    EXPECT_EQ(*file.find(s("Backmittel Spezial")), (Entry{s("Backmittel Spezial"),
+                                                          Set().add(Allergen::Soy),
+                                                          Set().add(Allergen::Sesame),
+                                                          true,
+                                                          {s("20261213061500"), QString()}}));
     EXPECT_EQ(file.find(s("Weizenmehl Type 550"))->contains.text(),
               s("Glutenhaltiges Getreide (Weizen, Roggen)"));
     EXPECT_TRUE(file.find(s("Butter"))->confirmed);
@@ -131,7 +134,9 @@ TEST_F(AllergenDialog, ChangingAConfirmedEntryTakesTheConfirmationBackAndUnticki
     dialog.accept();
     AllergenFile file;
     file.load(ws.allergenFile());
-    EXPECT_EQ(*file.find(s("Weizenmehl Type 550")), (Entry{s("Weizenmehl Type 550"), Set(), Set(), false}));
+    // Changed when the dialog wrote it, no longer when it was confirmed.
+    EXPECT_EQ(*file.find(s("Weizenmehl Type 550")),
+              (Entry{s("Weizenmehl Type 550"), Set(), Set(), false, {s("20261213061500"), QString()}}));
 }
 
 TEST_F(AllergenDialog, ADamagedFileIsNamedInTheDialogAndKeptAsideOnOk) {

@@ -12,7 +12,7 @@ QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 const QDateTime kMorning(QDate(2026, 12, 13), QTime(5, 30, 0));
 
 Entry entry(const char* name, const char* contains, const char* traces, bool confirmed) {
-    return {s(name), *Set::fromText(s(contains)), *Set::fromText(s(traces)), confirmed};
+    return {s(name), *Set::fromText(s(contains)), *Set::fromText(s(traces)), confirmed, {}};
 }
 } // namespace
 

@@ -85,14 +85,17 @@ TEST_F(SyncFixture, NewerSideWinsByTheSaveStampInsideTheFile) {
         const char* computerStamp;
         const char* backupStamp;
         const char* expectedRow;
+        bool keepsVersion; // the computer's file is replaced and kept as a version
     };
     const Case cases[] = {
         {"2026.11.03 05:00:00", "2026.11.02 04:20:11",
          "0|Brot.mlr|2026.11.03 05:00:00|Rechner neuer.Zu "
-         "Backup|KW-Rezepte/Backstube/|KW-Rezepte/Backstube/"},
+         "Backup|KW-Rezepte/Backstube/|KW-Rezepte/Backstube/",
+         false},
         {"2026.11.02 04:20:11", "2026.12.01 18:30:02",
          "1|Brot.mlr|2026.12.01 18:30:02|Backup neuer.Zu "
-         "Rechner|KW-Rezepte/Backstube/|KW-Rezepte/Backstube/"},
+         "Rechner|KW-Rezepte/Backstube/|KW-Rezepte/Backstube/",
+         true},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -103,14 +106,20 @@ TEST_F(SyncFixture, NewerSideWinsByTheSaveStampInsideTheFile) {
         onComputer("Brot.mlr", computerBytes);
         onBackup("Brot.mlr", backupBytes);
         const SyncResult result = runSync();
-        EXPECT_EQ(describe(result.rows), QStringList{c.expectedRow});
-        const QByteArray winner = c.expectedRow[0] == '0' ? computerBytes : backupBytes;
+        QStringList expected{c.expectedRow};
+        // A replaced computer file stays as a version, which the same run carries across.
+        const QString version = "Versionen/Brot.mlr/2026-11-02 04-20-11.mlr";
+        if (c.keepsVersion)
+            expected << "0|2026-11-02 04-20-11.mlr||Neu Anlegen|" + computer() + "/" + version + "|" +
+                            base() + kWorkspace + version;
+        EXPECT_EQ(describe(result.rows), expected);
+        const QByteArray winner = c.keepsVersion ? backupBytes : computerBytes;
         EXPECT_EQ(computerFile("Brot.mlr"), winner);
         EXPECT_EQ(backupFile("Brot.mlr"), winner);
-        // A replaced computer file stays as a version, which the next run carries across.
-        if (c.expectedRow[0] == '1')
-            EXPECT_EQ(computerFile("Versionen/Brot.mlr/2026-11-02 04-20-11.mlr"), computerBytes);
-        runSync();
+        if (c.keepsVersion) {
+            EXPECT_EQ(computerFile(version), computerBytes);
+            EXPECT_EQ(backupFile(version), computerBytes);
+        }
         EXPECT_TRUE(runSync().rows.empty()) << "the copy keeps its save stamp";
     }
 }
@@ -342,8 +351,12 @@ TEST_F(SyncFixture, NamesThatAreNotUtf8KeepTheirBytesAndShowAsWindows1252) {
 
     QStringList rows = describe(runSync().rows);
     rows.sort();
+    const QByteArray version = "Versionen/Br\xF6tchen.mlr/2026-11-02 04-20-11.mlr";
     EXPECT_EQ(rows,
-              (QStringList{"0|Bröt.mlr||Neu Anlegen|" + computer() + "/Bröt.mlr|" + base() +
+              (QStringList{"0|2026-11-02 04-20-11.mlr||Neu Anlegen|" + computer() +
+                               "/Versionen/Brötchen.mlr/" + "2026-11-02 04-20-11.mlr|" + base() +
+                               "KW-Rezepte/Backstube/Versionen/Brötchen.mlr/" + "2026-11-02 04-20-11.mlr",
+                           "0|Bröt.mlr||Neu Anlegen|" + computer() + "/Bröt.mlr|" + base() +
                                "KW-Rezepte/Backstube/Bröt.mlr",
                            "0|Torte.mlr||Neu Anlegen|" + computer() + "/Süß/Torte.mlr|" + base() +
                                "KW-Rezepte/Backstube/Süß/Torte.mlr",
@@ -356,9 +369,8 @@ TEST_F(SyncFixture, NamesThatAreNotUtf8KeepTheirBytesAndShowAsWindows1252) {
     EXPECT_EQ(readRaw(rawComputer() + "K\xE4se.mlr"), recipe("2026.11.02 04:20:11", "K\xE4se\r\n"));
     // Four recipes and the versions folder with the replaced Brötchen under its own bytes.
     EXPECT_EQ(entryCount(rawComputer()), 5u) << "no second file under a replaced name";
-    EXPECT_EQ(readRaw(rawComputer() + "Versionen/Br\xF6tchen.mlr/2026-11-02 04-20-11.mlr"),
-              recipe("2026.11.02 04:20:11", "alt\r\n"));
-    EXPECT_EQ(entryCount(rawBackup()), 4u);
-    runSync();
+    EXPECT_EQ(readRaw(rawComputer() + version), recipe("2026.11.02 04:20:11", "alt\r\n"));
+    EXPECT_EQ(readRaw(rawBackup() + version), recipe("2026.11.02 04:20:11", "alt\r\n"));
+    EXPECT_EQ(entryCount(rawBackup()), 5u);
     EXPECT_TRUE(runSync().rows.empty());
 }
