@@ -119,6 +119,8 @@ void AllergenEingabe::buildControls() {
     for (int a = 0; a < kAllergenCount; ++a) {
         m_contains[std::size_t(a)] = new QCheckBox(names()[std::size_t(a)], this);
         m_traces[std::size_t(a)] = new QCheckBox(QStringLiteral("Spuren"), this);
+        // The caption is short for the eye; a screen reader names the allergen too.
+        m_traces[std::size_t(a)]->setAccessibleName(QStringLiteral("Spuren: ") + names()[std::size_t(a)]);
         boxes->addWidget(m_contains[std::size_t(a)], row, 0);
         boxes->addWidget(m_traces[std::size_t(a)], row, 1);
         ++row;

@@ -274,6 +274,33 @@ void AllergenFile::setMarkAsIs(const SaleMark& mark) {
     m_marks.back().recipe = mark.recipe.trimmed();
 }
 
+bool isSoldIn(const QString& recipeFolder, const QString& recipe) {
+    AllergenFile file;
+    file.load(AllergenFile::pathIn(recipeFolder));
+    return file.isSold(recipe);
+}
+
+bool markSold(const QString& recipeFolder, const QString& recipe, bool sold, const QDateTime& now,
+              QString* message) {
+    const QString path = AllergenFile::pathIn(recipeFolder);
+    AllergenFile file;
+    file.load(path);
+    if (file.isSold(recipe) == sold)
+        return true;
+    file.setSold(recipe, sold);
+    if (!file.save(path, now)) {
+        if (message)
+            *message =
+                QStringLiteral("Der Vermerk \"nicht im Verkauf\" konnte nicht gespeichert werden:\r\n") +
+                nativepaths::shown(path);
+        return false;
+    }
+    if (message && !file.keptAside().isEmpty())
+        *message = QStringLiteral("Die beschädigte Datei bleibt aufbewahrt als\r\n") +
+                   nativepaths::shown(file.keptAside());
+    return true;
+}
+
 QString stampText(const QDateTime& at) { return at.toString(kStampFormat); }
 
 QString stampOf(const QByteArray& bytes) {

@@ -109,6 +109,13 @@ private:
     QString m_keptAside;
 };
 
+// Whether a recipe of the workspace whose recipe folder (ending in "/") holds the file is sold.
+bool isSoldIn(const QString& recipeFolder, const QString& recipe);
+// Marks the recipe sold or "nicht im Verkauf" in that file when the mark changes. False when the
+// file could not be written; `message` then says so, or names where a damaged file was kept aside.
+bool markSold(const QString& recipeFolder, const QString& recipe, bool sold, const QDateTime& now,
+              QString* message = nullptr);
+
 // The 14-digit stamp of the file's bytes, as the synchronisation compares it; the recipe reader's
 // error word when the bytes hold none.
 QString stampOf(const QByteArray& bytes);

@@ -16,7 +16,7 @@ Result printList(const QString& programFolder, const QString& workspace, const Q
     Catalogue catalogue;
     catalogue.build(folder);
     Rollup rollup(catalogue, file);
-    const std::vector<shoplist::Row> rows = shoplist::rows(catalogue, rollup);
+    const std::vector<shoplist::Row> rows = shoplist::rows(catalogue, rollup, file);
     const QString title = shoplist::title(workspace, time.date());
 
     result.outcome = recipeprint::printOrSave(

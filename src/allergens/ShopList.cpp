@@ -27,14 +27,17 @@ int columnsFor(int widthPx, int heightPx, double charWidth = 0.56) {
 }
 } // namespace
 
-std::vector<Row> rows(const Catalogue& catalogue, Rollup& rollup) {
+std::vector<Row> rows(const Catalogue& catalogue, Rollup& rollup, const AllergenFile& file) {
+    // A name of both a base and a derived recipe is the one the chooser shows: the last, as findRecipe.
     QHash<QString, int> byName;
     QStringList names;
     for (int i = 1; i < catalogue.size(); ++i) {
-        if (catalogue.at(i).path.contains(QStringLiteral("/Grund/")))
+        const QString& name = catalogue.at(i).name;
+        if (!file.isSold(name))
             continue;
-        byName.insert(catalogue.at(i).name, i);
-        names.append(catalogue.at(i).name);
+        if (!byName.contains(name))
+            names.append(name);
+        byName.insert(name, i);
     }
     std::vector<Row> result;
     for (const QString& name : sortedForChooser(names))

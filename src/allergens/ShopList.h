@@ -8,8 +8,9 @@
 
 class Catalogue;
 
-// The counter list ("Allergenliste"): one row per recipe of the workspace outside "Grund", one
-// column per allergen, on landscape pages with the header on each page and a legend.
+// The counter list ("Allergenliste"): one row per recipe of the workspace that is sold, base
+// recipes of "Grund" included, one column per allergen, on landscape pages with the header on each
+// page and a legend. A recipe marked "nicht im Verkauf" in the editor (a dough, a filling) is left out.
 namespace allergens::shoplist {
 
 struct Row {
@@ -17,8 +18,8 @@ struct Row {
     Declaration declaration;
 };
 
-// The recipes outside the base-recipe folder, in the chooser's alphabetical order.
-std::vector<Row> rows(const Catalogue& catalogue, Rollup& rollup);
+// The recipes that are sold, each name once, in the chooser's alphabetical order.
+std::vector<Row> rows(const Catalogue& catalogue, Rollup& rollup, const AllergenFile& file);
 
 // "Allergenliste Backstube 13.12.2026"
 QString title(const QString& workspace, const QDate& date);

@@ -172,7 +172,7 @@ void SButton::paintEvent(QPaintEvent*) {
             m_icon.paint(&p, box, Qt::AlignCenter, iconMode);
             // The caption starts right below the picture.
             textRect = QRect(0, box.bottom() + 1, w, qMax(h - box.bottom() - 1, fontMetrics().height()));
-            p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, text());
+            p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text());
             textRect = QRect();
             break;
         }
@@ -209,7 +209,7 @@ void SButton::paintEvent(QPaintEvent*) {
             for (int dx = -3; dx <= 3; ++dx)
                 for (int dy = -3; dy <= 3; ++dy)
                     if (dx != 0 || dy != 0)
-                        p.drawText(line.translated(dx, dy), Qt::AlignCenter, text());
+                        p.drawText(line.translated(dx, dy), Qt::AlignCenter | Qt::TextShowMnemonic, text());
             p.setPen(textColour);
             textRect = line;
             break;
@@ -219,7 +219,7 @@ void SButton::paintEvent(QPaintEvent*) {
         }
     }
     if (!textRect.isNull())
-        p.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, text());
+        p.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
 
     // 6. Focus or pressed: a frame 5 px inside the edge.
     if (hasFocus() || isDown())
@@ -250,7 +250,7 @@ void SButton::paintCheckBox(QPainter& p, const QRectF& face, const QColor& faceC
 
     p.setPen(textColour);
     p.drawText(QRectF(box.right() + 8, face.top(), face.right() - box.right() - 10, face.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, text());
+               Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, text());
 
     // Ten pixels wide from six pixels inside the edge: the pen runs along the band's middle.
     if (hasFocus())

@@ -1,6 +1,7 @@
 #include "editor/RezeptEingabe.h"
 
 #include "allergens/AllergenEingabe.h"
+#include "allergens/AllergenFile.h"
 #include "controls/SButton.h"
 #include "controls/ScreenPlacement.h"
 #include "editor/BaseRecipes.h"
@@ -14,6 +15,7 @@
 #include "versions/VersionStore.h"
 #include "versions/Versionen.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
@@ -101,9 +103,12 @@ void RezeptEingabe::buildControls() {
     m_weighingBox = named(new QPlainTextEdit(this), "weighing");
     m_ingredientBox = named(new QPlainTextEdit(this), "ingredients");
     m_notesBox = named(new QPlainTextEdit(this), "notes");
-    // A line is one line of the file: it scrolls sideways rather than breaking inside a number.
-    for (QPlainTextEdit* box : {m_weighingBox, m_ingredientBox, m_notesBox})
+    // A line is one line of the file: it scrolls sideways rather than breaking inside a number. Tab
+    // goes on to the next control; Ctrl+Tab types a tab character.
+    for (QPlainTextEdit* box : {m_weighingBox, m_ingredientBox, m_notesBox}) {
         box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setTabChangesFocus(true);
+    }
     m_tolerance = named(new QLineEdit(this), "tolerance");
     m_info = named(new QPlainTextEdit(this), "info");
     m_info->setReadOnly(true);
@@ -111,6 +116,8 @@ void RezeptEingabe::buildControls() {
     m_picture = named(new RecipePictureFrame(this), "picture");
     m_created = named(new QLabel(QStringLiteral("Erstellt von:"), this), "created");
     m_created->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Doughs and fillings stay off the counter's allergen list.
+    m_notSold = named(new QCheckBox(QStringLiteral("nicht im Ver&kauf"), this), "notSold");
 
     auto makeButton = [this](const QString& caption, const char* name, ControlId id) {
         auto* b = named(new SButton(caption, this), name);
@@ -127,8 +134,8 @@ void RezeptEingabe::buildControls() {
     m_leave = makeButton(QStringLiteral("Verlassen"), "leave", kLeave);
     m_shareButton = makeButton(QStringLiteral("Teilen"), "share", kShare);
     m_shareButton->setFaceColour(shareColour());
-    m_allergens = makeButton(QStringLiteral("Allergene"), "allergens", kAllergens);
-    m_versionsButton = named(new SButton(QStringLiteral("Versionen"), this), "versions");
+    m_allergens = makeButton(QStringLiteral("&Allergene"), "allergens", kAllergens);
+    m_versionsButton = named(new SButton(QStringLiteral("&Versionen"), this), "versions");
     m_versionsButton->setAutoDefault(false);
     m_versionsButton->setFaceColour(plainFace());
 
@@ -142,6 +149,7 @@ void RezeptEingabe::buildControls() {
         label(QStringLiteral("Allgemeine Toleranz\rwenn in Einwaage nicht anders festgelegt\rin %"), this));
     left->addWidget(m_tolerance);
     left->addWidget(m_created);
+    left->addWidget(m_notSold);
     // Beside who saved it last: who saved it before, and what changed.
     left->addWidget(m_versionsButton);
     // The info box holds the dependants list and the delete report: it gets the larger share.
@@ -180,6 +188,10 @@ void RezeptEingabe::buildControls() {
         if (!m_filling)
             setChanged(true);
     });
+    connect(m_notSold, &QCheckBox::toggled, this, [this] {
+        if (!m_filling)
+            setChanged(true);
+    });
     connect(m_save, &QPushButton::clicked, this, &RezeptEingabe::save);
     connect(m_addPicture, &QPushButton::clicked, this, &RezeptEingabe::addPicture);
     connect(m_deletePicture, &QPushButton::clicked, this, &RezeptEingabe::deletePicture);
@@ -190,7 +202,7 @@ void RezeptEingabe::buildControls() {
             [this] { AllergenEingabe::open(this, m_lists.recipeFolder()); });
     connect(m_versionsButton, &QPushButton::clicked, this, &RezeptEingabe::showVersions);
     for (QObject* watched : std::initializer_list<QObject*>{m_nameBox, m_nameBox->lineEdit(), m_tolerance,
-                                                            m_notesBox, m_ingredientBox})
+                                                            m_notesBox, m_ingredientBox, m_weighingBox})
         watched->installEventFilter(this);
     m_nameBox->setFocus();
 }
@@ -221,6 +233,14 @@ bool RezeptEingabe::eventFilter(QObject* watched, QEvent* event) {
     if ((nameBox || watched == m_tolerance) && isEnter(event)) {
         save();
         return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        auto* box = qobject_cast<QPlainTextEdit*>(watched);
+        if (box && key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            box->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
     }
     if (event->type() == QEvent::FocusOut && !m_movingFocus) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
@@ -349,6 +369,10 @@ int RezeptEingabe::loadIntoEditor(int index) {
         m_tolerance->setText(loaded.toleranceText);
     }
     setBoxText(m_notesBox, loaded.notesText);
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        m_notSold->setChecked(!allergens::isSoldIn(m_lists.recipeFolder(), m_lists.at(index).name));
+    }
     if (!loaded.warning.isEmpty())
         setInfo(loaded.warning);
     return loaded.result;
@@ -426,6 +450,12 @@ void RezeptEingabe::save() {
     }
     setInfo(texts::kSaved);
     setChanged(false);
+    QString markMessage;
+    if (!allergens::markSold(m_lists.recipeFolder(), name, !m_notSold->isChecked(), Clock::current().now(),
+                             &markMessage))
+        setChanged(true);
+    if (!markMessage.isEmpty())
+        Prompter::current().message(markMessage);
     scan();
     {
         const QScopedValueRollback<bool> filling(m_filling, true);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -72,6 +73,8 @@ public:
     RecipePictureFrame* pictureFrame() const { return m_picture; }
     SButton* button(ControlId id) const;
     SButton* versionsButton() const { return m_versionsButton; }
+    // Ticked: the recipe is left out of the counter's allergen list.
+    QCheckBox* notSoldBox() const { return m_notSold; }
 
     static QColor greenMark() { return QColor(124, 252, 0); }
     static QColor redMark() { return QColor(255, 64, 64); }
@@ -141,4 +144,5 @@ private:
     SButton* m_shareButton;
     SButton* m_allergens;
     SButton* m_versionsButton;
+    QCheckBox* m_notSold;
 };

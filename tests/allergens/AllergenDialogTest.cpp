@@ -7,8 +7,10 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -155,7 +157,7 @@ TEST_F(AllergenDialog, TheEditorsButtonOpensItAndItFitsTheScreen) {
     RezeptEingabe editor(ws.program(), s("Backstube"), s("Anna"));
     SButton* button = editor.button(RezeptEingabe::kAllergens);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), s("Allergene"));
+    EXPECT_EQ(button->text(), s("&Allergene"));
     prompter.dialog(std::nullopt);
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<AllergenEingabe*>(QApplication::activeModalWidget());
@@ -166,4 +168,61 @@ TEST_F(AllergenDialog, TheEditorsButtonOpensItAndItFitsTheScreen) {
     button->click();
     ASSERT_FALSE(prompter.shown().empty());
     EXPECT_EQ(prompter.shown().back().text, s("AllergenEingabe"));
+}
+
+TEST_F(AllergenDialog, EachTraceBoxIsNamedAfterItsAllergen) {
+    AllergenEingabe dialog(ws.folder());
+    QStringList names;
+    for (int a = 0; a < kAllergenCount; ++a)
+        names.append(dialog.tracesBox(Allergen(a))->accessibleName());
+    EXPECT_EQ(names.first(), s("Spuren: Glutenhaltiges Getreide"));
+    EXPECT_EQ(names.last(), s("Spuren: Weichtiere"));
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), kAllergenCount);
+}
+
+TEST_F(AllergenDialog, TheEditorsKeysReachAllergensVersionsAndTheSaleMarkAndTabLeavesTheRecipeBoxes) {
+    RezeptEingabe editor(ws.program(), s("Backstube"), s("Anna"));
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_EQ(editor.loadIntoEditor(editor.lists().lastEntry(s("Hefeteig"))), 0);
+    editor.nameBox()->setEditText(s("Hefeteig"));
+
+    // Tab goes on to the next box; Ctrl+Tab types a tab character and stays.
+    for (QPlainTextEdit* box : {editor.weighingBox(), editor.ingredientBox(), editor.notesBox()}) {
+        box->setFocus();
+        const QString before = box->toPlainText();
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->toPlainText().count(u'\t'), before.count(u'\t') + 1);
+        key(Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->toPlainText().count(u'\t'), before.count(u'\t') + 1);
+    }
+    editor.ingredientBox()->setFocus();
+
+    // Alt+A and Alt+V open their dialogs from within a recipe box.
+    for (const auto& [letter, dialog] : {std::pair{Qt::Key_A, "AllergenEingabe"}, {Qt::Key_V, "Versionen"}}) {
+        SCOPED_TRACE(dialog);
+        const std::size_t shown = prompter.shown().size();
+        prompter.dialog(0);
+        key(letter, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.shown().size() > shown; }, 2000));
+        EXPECT_EQ(prompter.shown().back().text, s(dialog));
+    }
+
+    // Alt+K marks the recipe "nicht im Verkauf"; saving writes the mark and a reload shows it.
+    editor.ingredientBox()->setFocus();
+    key(Qt::Key_K, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.notSoldBox()->isChecked(); }, 2000));
+    EXPECT_FALSE(editor.saveIsGreen());
+    for (int i = 0; i < 3; ++i)
+        prompter.answer(Prompter::Answer::Yes);
+    editor.button(RezeptEingabe::kSave)->click();
+    prompter.clear();
+    EXPECT_FALSE(isSoldIn(ws.folder(), s("Hefeteig")));
+    RezeptEingabe again(ws.program(), s("Backstube"), s("Anna"));
+    ASSERT_EQ(again.loadIntoEditor(again.lists().lastEntry(s("Hefeteig"))), 0);
+    EXPECT_TRUE(again.notSoldBox()->isChecked());
 }

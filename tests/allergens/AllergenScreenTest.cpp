@@ -118,6 +118,7 @@ TEST_F(AllergenScreen, TheCounterListGoesIntoAPdfWithoutAPrinterPageByPage) {
         ws.recipe(s("Kleingebäck %1").arg(n, 2, 10, QChar(u'0')),
                   {s("Weizenmehl Type 550#1000"), s("Wasser#500")});
     ws.recipe(s("Spezialbrot"), {s("Roggenteig#1000"), s("Backmittel Spezial#20")});
+    ASSERT_TRUE(allergens::markSold(ws.folder(), s("Sauerteig"), false, clock.now()));
     start();
     PrintDevice::routeDefaultPrinter([] { return std::unique_ptr<PrintDevice>(); });
     command(s("/allergene"));
@@ -153,8 +154,9 @@ TEST_F(AllergenScreen, TheCounterListGoesIntoAPdfWithoutAPrinterPageByPage) {
                 return line.simplified();
         return QString();
     };
-    // Only recipes outside "Grund", each with its marks in column order.
+    // Every recipe that is sold, base recipes too, each with its marks in column order.
     EXPECT_EQ(row(s("Sauerteig")), QString());
+    EXPECT_EQ(row(s("Roggenteig")), s("Roggenteig X (X) Weizen, Roggen"));
     EXPECT_EQ(row(s("Roggenbrot")), s("* Roggenbrot X X X (X) Weizen, Roggen; Haselnüsse"));
     EXPECT_EQ(row(s("Wasserweck")), s("Wasserweck X (X) Weizen"));
     EXPECT_EQ(row(s("Spezialbrot")), s("* Spezialbrot X (X) Weizen, Roggen"));

@@ -1,5 +1,6 @@
 #include "allergens/Rollup.h"
 #include "allergens/AllergenTestSupport.h"
+#include "allergens/ShopList.h"
 #include "recipes/Catalogue.h"
 #include "support/QtPrinters.h"
 
@@ -108,6 +109,34 @@ TEST_F(Rollups, RawMaterialsOfTheWorkspaceAreListedOnceEach) {
                                   s("Weizenmehl Type 550")}));
 }
 
+TEST_F(Rollups, TheCounterListCarriesEverySoldRecipeAndEveryKindContainedOrAsATrace) {
+    ws.confirmed(
+        {{s("Haselnusskerne"), s("Schalenfrüchte (Haselnüsse)|Schalenfrüchte (Mandeln)")},
+         {s("Weizenmehl Type 550"), s("Glutenhaltiges Getreide (Weizen)|Glutenhaltiges Getreide (Dinkel)")},
+         {s("Mandelsplitter"), s("|Schalenfrüchte (Mandeln)")}});
+    ws.recipe(s("Grund/Mohnzopf"), {s("Weizenmehl Type 550#500"), s("Mandelsplitter#20")});
+    // Doughs that are never sold on their own.
+    for (const char* dough : {"Anstellgut", "Sauerteig"})
+        ASSERT_TRUE(markSold(ws.folder(), s(dough), false, QDateTime(QDate(2026, 12, 2), QTime(6, 0))));
+    catalogue.build(ws.folder());
+    file.load(ws.allergenFile());
+    Rollup rollup(catalogue, file);
+    const std::vector<shoplist::Row> rows = shoplist::rows(catalogue, rollup, file);
+    QStringList names;
+    for (const shoplist::Row& row : rows)
+        names.append(row.recipe);
+    // Base recipes that are sold are listed like any other.
+    EXPECT_EQ(names, QStringList({s("Mohnzopf"), s("Roggenbrot"), s("Roggenteig")}));
+
+    const Declaration& bread = rows[1].declaration;
+    EXPECT_EQ(shoplist::cell(bread, Allergen::Nuts), s("X"));
+    EXPECT_EQ(shoplist::kinds(bread), s("Weizen, Roggen, (Dinkel); Haselnüsse, (Mandeln)"));
+    // Almonds only as a trace: the column says traces, the kinds say which.
+    const Declaration& zopf = rows[0].declaration;
+    EXPECT_EQ(shoplist::cell(zopf, Allergen::Nuts), s("(X)"));
+    EXPECT_EQ(shoplist::kinds(zopf), s("Weizen, (Dinkel); (Mandeln)"));
+}
+
 TEST(ExampleBakery, EveryRecipeHasConfirmedAllergens) {
     const QString examples = qEnvironmentVariable("MEHLORA_SOURCE_DIR") + s("/examples/KW-Rezepte/");
     for (const char* workspace : {"Backstube", "Konditorei"}) {
@@ -124,6 +153,14 @@ TEST(ExampleBakery, EveryRecipeHasConfirmedAllergens) {
             EXPECT_TRUE(d.complete())
                 << catalogue.at(i).name.toStdString() << ": " << viewLines(d).join(u'|').toStdString();
         }
+        // The counter list carries the loaves of "Grund", not the doughs and fillings.
+        QStringList listed;
+        for (const shoplist::Row& row : shoplist::rows(catalogue, rollup, file))
+            listed.append(row.recipe);
+        EXPECT_EQ(listed, QString::fromUtf8(workspace) == s("Backstube")
+                              ? QStringList({s("Hefezopf"), s("Laugenbrezeln"), s("Roggenmischbrot"),
+                                             s("Weizenbrötchen")})
+                              : QStringList{s("Linzer Torte")});
     }
     // The nut cake shows its nuts.
     AllergenFile file;

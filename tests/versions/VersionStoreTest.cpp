@@ -109,6 +109,59 @@ TEST_F(Versions, TheSameStateIsKeptOnceAndAnotherOneOfTheSameSecondBesideIt) {
     EXPECT_TRUE(versions::keepBeforeReplacing(other.path).path.isEmpty());
 }
 
+TEST(VersionNames, OrderByTimeThenByNumber) {
+    const struct {
+        const char* first;
+        const char* second;
+    } ordered[] = {
+        {"2026-12-07 05-00-00.mlr", "2026-12-07 05-00-00-2.mlr"},
+        {"2026-12-07 05-00-00-2.mlr", "2026-12-07 05-00-00-10.mlr"},
+        {"2026-12-07 05-00-00-10.mlr", "2026-12-07 05-00-01.mlr"},
+        {"Notiz.mlr", "2026-01-01 00-00-00.mlr"}, // no version: first, never newest
+    };
+    for (const auto& c : ordered) {
+        EXPECT_TRUE(versions::comesBefore(c.first, c.second)) << c.first << " / " << c.second;
+        EXPECT_FALSE(versions::comesBefore(c.second, c.first)) << c.first << " / " << c.second;
+    }
+    const auto tenth = versions::parseVersionName("2026-12-07 05-00-00-10.jpg");
+    ASSERT_TRUE(tenth.has_value());
+    EXPECT_EQ(tenth->number, 10);
+    EXPECT_EQ(tenth->extension, QByteArray(".jpg"));
+    for (const char* other :
+         {"2026-12-07 05-00-00-1.mlr", "2026-12-07 05-00-00-02.mlr", "2026-12-07 05-00-00",
+          "2026-12-07 05-00-00-.mlr", "2026-12-07 05:00:00.mlr", "2026-12-07 05-00-00.a.b"})
+        EXPECT_FALSE(versions::parseVersionName(other).has_value()) << other;
+}
+
+TEST_F(Versions, ManySavesInOneSecondKeepTheirOrderInTheListAndInPruning) {
+    // Eleven states with the same save second, kept one after the other.
+    const QString recipe = ws(s("Brot.mlr"));
+    QDir().mkpath(ws());
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(atomicfile::write(recipe, recipefile::recipeBytes(texts(s("Mehl#%1").arg(i)), at(7, 5))));
+        if (i < 11) {
+            ASSERT_TRUE(versions::keepBeforeReplacing(recipe, 100).ok);
+        }
+    }
+    const auto list = versions::listVersions(recipe);
+    ASSERT_EQ(list.size(), 12u);
+    for (int i = 1; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        // Newest first: the state of save 10 first, the one of save 0 last.
+        EXPECT_TRUE(read(list[std::size_t(i)].path).contains(s("Mehl#%1").arg(11 - i).toUtf8()));
+    }
+    EXPECT_EQ(paths::fileName(list[1].path), s("2026-12-07 05-00-00-11.mlr"));
+    // Pruning leaves the newest three.
+    versions::prune(versionsOf(s("Brot.mlr")), 3);
+    EXPECT_EQ(namesIn(versionsOf(s("Brot.mlr"))),
+              QStringList({s("2026-12-07 05-00-00-10.mlr"), s("2026-12-07 05-00-00-11.mlr"),
+                           s("2026-12-07 05-00-00-9.mlr")}));
+    // The next state of that second comes after the last kept, not into a gap the pruning left.
+    ASSERT_TRUE(atomicfile::write(recipe, recipefile::recipeBytes(texts(s("Mehl#99")), at(7, 5))));
+    EXPECT_EQ(paths::fileName(versions::keepBeforeReplacing(recipe, 100).path),
+              s("2026-12-07 05-00-00-12.mlr"));
+}
+
 TEST_F(Versions, BeyondTheSettingTheOldestGo) {
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(program()));

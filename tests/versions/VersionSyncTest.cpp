@@ -1,6 +1,8 @@
 #include "VersionTestSupport.h"
 
 #include "backup/SyncEngine.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
 #include "support/ScriptedPrompter.h"
 #include "versions/VersionStore.h"
 
@@ -84,4 +86,26 @@ TEST_F(VersionSync, TheArchiveRulesLeaveVersionsAlone) {
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_TRUE(
         QFile::exists(dir.file(s("stick/KW-Rezepte/Backstube/Versionen/Brot.mlr/2026-12-01 06-00-00.mlr"))));
+}
+
+TEST_F(VersionSync, TheLimitHoldsOnEveryPCAndOnTheBackupAfterARun) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    {
+        SSaveIni store(prefs::kFileName);
+        store.setIntValue(prefs::kVersionsPerRecipe.section, prefs::kVersionsPerRecipe.key, 3, true);
+    }
+    for (int day = 1; day <= 4; ++day)
+        save("a", QString::number(600 + day), at(day, 6)); // A keeps days 1 to 3
+    sync("a");
+    sync("b");
+    save("b", s("700"), at(5, 6)); // B keeps day 4 and drops day 1 at once
+    sync("b");
+    sync("a"); // A keeps day 4 too, as the backup's recipe replaces it
+    const QStringList newest{s("2026-12-02 06-00-00.mlr"), s("2026-12-03 06-00-00.mlr"),
+                             s("2026-12-04 06-00-00.mlr")};
+    for (const char* pc : {"a", "b"})
+        EXPECT_EQ(namesIn(versionsFolder(pc)), newest) << pc;
+    EXPECT_EQ(namesIn(dir.file(s("stick/KW-Rezepte/Backstube/Versionen/Brot.mlr"))), newest);
+    QDir::setCurrent(before);
 }
