@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <functional>
 
 namespace versions {
@@ -29,10 +30,13 @@ QString weightOf(const QString& line) {
 
 // Pairs of line indices (-1: no line on that side) in the order the newer state reads, each
 // older line shown just before the line that followed it. Lines pair by key, the k-th line of a
-// key with the k-th; what is left pairs by position (a renamed line keeps its place).
+// key with the k-th. What is left pairs by position when `samePlace` allows it: a line renamed in
+// its place, as long as its weight stayed (a new ingredient with another weight is new).
 using Pair = std::pair<int, int>;
-std::vector<Pair> pairLines(const QStringList& older, const QStringList& newer,
-                            const std::function<QString(const QString&)>& key) {
+using Key = std::function<QString(const QString&)>;
+using SamePlace = std::function<bool(const QString& older, const QString& newer)>;
+std::vector<Pair> pairLines(const QStringList& older, const QStringList& newer, const Key& key,
+                            const SamePlace& samePlace) {
     std::vector<int> newFor(std::size_t(older.size()), -1);
     std::vector<int> oldFor(std::size_t(newer.size()), -1);
     QHash<QString, std::vector<int>> waiting; // older lines of a key not paired yet, in order
@@ -54,7 +58,7 @@ std::vector<Pair> pairLines(const QStringList& older, const QStringList& newer,
     }
     for (int j = 0; j < newer.size() && j < older.size(); ++j)
         if (oldFor[std::size_t(j)] < 0 && newFor[std::size_t(j)] < 0 && !newer[j].trimmed().isEmpty() &&
-            !older[j].trimmed().isEmpty()) {
+            !older[j].trimmed().isEmpty() && samePlace(older[j], newer[j])) {
             oldFor[std::size_t(j)] = j;
             newFor[std::size_t(j)] = j;
         }
@@ -79,24 +83,71 @@ std::vector<Pair> pairLines(const QStringList& older, const QStringList& newer,
     return pairs;
 }
 
+// The pairs whose line moved: all but the longest run of pairs that kept their order, so that
+// one line taken out and put elsewhere is the one line that moved.
+std::vector<bool> movedPairs(const std::vector<Pair>& pairs) {
+    std::vector<std::size_t> paired; // indices into pairs with both sides
+    for (std::size_t p = 0; p < pairs.size(); ++p)
+        if (pairs[p].first >= 0 && pairs[p].second >= 0)
+            paired.push_back(p);
+    // Longest increasing run of older indices, patience style, with links back.
+    std::vector<std::size_t> tails; // positions in `paired`
+    std::vector<std::ptrdiff_t> before(paired.size(), -1);
+    for (std::size_t n = 0; n < paired.size(); ++n) {
+        const int older = pairs[paired[n]].first;
+        const auto at = std::lower_bound(tails.begin(), tails.end(), older, [&](std::size_t t, int value) {
+            return pairs[paired[t]].first < value;
+        });
+        if (at != tails.begin())
+            before[n] = std::ptrdiff_t(*(at - 1));
+        if (at == tails.end())
+            tails.push_back(n);
+        else
+            *at = n;
+    }
+    std::vector<bool> moved(pairs.size(), false);
+    for (const std::size_t n : paired)
+        moved[n] = true;
+    for (std::ptrdiff_t n = tails.empty() ? -1 : std::ptrdiff_t(tails.back()); n >= 0;
+         n = before[std::size_t(n)])
+        moved[paired[std::size_t(n)]] = false;
+    return moved;
+}
+
 void section(std::vector<Row>& rows, const QString& title, const QStringList& older, const QStringList& newer,
-             const std::function<QString(const QString&)>& key) {
+             const Key& key, const SamePlace& samePlace) {
     rows.push_back({Mark::Header, title, title});
-    for (const auto& [i, j] : pairLines(older, newer, key)) {
+    const std::vector<Pair> pairs = pairLines(older, newer, key, samePlace);
+    const std::vector<bool> moved = movedPairs(pairs);
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+        const auto [i, j] = pairs[p];
         if (i < 0)
             rows.push_back({Mark::Added, QString(), newer[j]});
         else if (j < 0)
             rows.push_back({Mark::Removed, older[i], QString()});
+        else if (older[i] != newer[j])
+            rows.push_back({Mark::Changed, older[i], newer[j]});
         else
-            rows.push_back({older[i] == newer[j] ? Mark::Same : Mark::Changed, older[i], newer[j]});
+            rows.push_back({moved[p] ? Mark::Moved : Mark::Same, older[i], newer[j]});
     }
 }
 
 QString ingredientKey(const QString& line) { return nameOf(line); }
 QString wholeLine(const QString& line) { return line; }
+bool sameWeight(const QString& older, const QString& newer) { return weightOf(older) == weightOf(newer); }
+bool anyPlace(const QString&, const QString&) { return true; }
 
 QString pictureText(const QByteArray& picture) {
     return picture.isEmpty() ? QStringLiteral("kein Bild") : QStringLiteral("Bild");
+}
+
+// The ingredient lines two states are compared by: the stored ones when a base of that time is
+// missing on either side, as resolved and stored lines do not compare.
+bool storedOnly(const RecipeState& older, const RecipeState& newer) {
+    return older.baseMissing || newer.baseMissing;
+}
+const QStringList& linesOf(const RecipeState& state, bool stored) {
+    return stored ? state.storedLines : state.ingredientLines;
 }
 } // namespace
 
@@ -110,6 +161,8 @@ RecipeState stateOf(const QByteArray& bytes, const QByteArray& baseBytes, const 
     state.baseRecipe = data.baseRecipe;
     state.weighingLines = data.weighingLines;
     state.ingredientLines = data.ingredientLines;
+    state.storedLines = data.ingredientLines;
+    state.baseMissing = !data.baseRecipe.isEmpty() && baseBytes.isEmpty();
     state.toleranceText = data.toleranceText;
     state.notesLines = data.notesLines;
     state.picture = picture;
@@ -127,13 +180,27 @@ RecipeState stateOf(const QByteArray& bytes, const QByteArray& baseBytes, const 
     return state;
 }
 
-RecipeState stateOfFile(const QString& path, const QString& workspaceFolder, const QString& picturePath) {
+QByteArray BaseHistory::bytesAt(const QString& baseRecipe, const QString& savedAt) {
+    const QString path = paths::join(paths::join(m_workspace, Catalogue::kBaseFolderName),
+                                     baseRecipe + recipefile::kExtension);
+    if (savedAt.isEmpty())
+        return readAll(path);
+    auto it = m_states.find(baseRecipe);
+    if (it == m_states.end())
+        it = m_states.insert(baseRecipe, listVersions(path));
+    // Newest first: the first saved then or before. The stamp's fixed shape orders as text.
+    for (const Version& state : *it)
+        if (!state.savedAt.isEmpty() && state.savedAt <= savedAt)
+            return readAll(state.path);
+    return {};
+}
+
+RecipeState stateOfFile(const QString& path, BaseHistory& bases, const QString& picturePath, bool current) {
     const QByteArray bytes = readAll(path);
     const auto head = recipefile::readRecipe(bytes);
     QByteArray baseBytes;
     if (head.status == recipefile::ReadResult::Status::Ok && !head.data.baseRecipe.isEmpty())
-        baseBytes = readAll(paths::join(paths::join(workspaceFolder, Catalogue::kBaseFolderName),
-                                        head.data.baseRecipe + recipefile::kExtension));
+        baseBytes = bases.bytesAt(head.data.baseRecipe, current ? QString() : head.data.savedAt);
     return stateOf(bytes, baseBytes, picturePath.isEmpty() ? QByteArray() : readAll(picturePath));
 }
 
@@ -144,32 +211,74 @@ std::vector<Row> compare(const RecipeState& older, const RecipeState& newer) {
         rows.push_back({older.baseRecipe == newer.baseRecipe ? Mark::Same : Mark::Changed, older.baseRecipe,
                         newer.baseRecipe});
     }
-    section(rows, QStringLiteral("Einwaage"), older.weighingLines, newer.weighingLines, ingredientKey);
-    section(rows, QStringLiteral("Rezept"), older.ingredientLines, newer.ingredientLines, ingredientKey);
+    section(rows, QStringLiteral("Einwaage"), older.weighingLines, newer.weighingLines, ingredientKey,
+            sameWeight);
+    const bool stored = storedOnly(older, newer);
+    const QString recipeTitle =
+        stored ? QStringLiteral("Rezept (") + kStoredLines + u')' : QStringLiteral("Rezept");
+    section(rows, recipeTitle, linesOf(older, stored), linesOf(newer, stored), ingredientKey, sameWeight);
     rows.push_back({Mark::Header, QStringLiteral("Toleranz in %"), QStringLiteral("Toleranz in %")});
     rows.push_back({older.toleranceText == newer.toleranceText ? Mark::Same : Mark::Changed,
                     older.toleranceText, newer.toleranceText});
-    section(rows, QStringLiteral("Notizen"), older.notesLines, newer.notesLines, wholeLine);
+    section(rows, QStringLiteral("Notizen"), older.notesLines, newer.notesLines, wholeLine, anyPlace);
     rows.push_back({Mark::Header, QStringLiteral("Bild"), QStringLiteral("Bild")});
     rows.push_back({older.picture == newer.picture ? Mark::Same : Mark::Changed, pictureText(older.picture),
                     pictureText(newer.picture)});
     return rows;
 }
 
+QString markText(Mark mark) {
+    switch (mark) {
+    case Mark::Changed:
+        return QStringLiteral("±");
+    case Mark::Added:
+        return QStringLiteral("+");
+    case Mark::Removed:
+        return QStringLiteral("\u2212");
+    case Mark::Moved:
+        return QStringLiteral("↕");
+    case Mark::Header:
+    case Mark::Same:
+        break;
+    }
+    return {};
+}
+
+QString accessibleText(const Row& row) {
+    switch (row.mark) {
+    case Mark::Changed:
+        return QStringLiteral("geändert: ") + row.left + QStringLiteral(" → ") + row.right;
+    case Mark::Added:
+        return QStringLiteral("neu: ") + row.right;
+    case Mark::Removed:
+        return QStringLiteral("weg: ") + row.left;
+    case Mark::Moved:
+        return QStringLiteral("verschoben: ") + row.right;
+    case Mark::Header:
+    case Mark::Same:
+        break;
+    }
+    return {};
+}
+
 QString summary(const RecipeState& older, const RecipeState& newer) {
     QStringList parts;
     QStringList renamed, added, removed;
-    for (const auto& [i, j] : pairLines(older.ingredientLines, newer.ingredientLines, ingredientKey)) {
+    const bool stored = storedOnly(older, newer);
+    const QStringList& olderLines = linesOf(older, stored);
+    const QStringList& newerLines = linesOf(newer, stored);
+    const std::vector<Pair> pairs = pairLines(olderLines, newerLines, ingredientKey, sameWeight);
+    for (const auto& [i, j] : pairs) {
         if (i < 0) {
-            added << nameOf(newer.ingredientLines[j]);
+            added << nameOf(newerLines[j]);
             continue;
         }
         if (j < 0) {
-            removed << nameOf(older.ingredientLines[i]);
+            removed << nameOf(olderLines[i]);
             continue;
         }
-        const QString& before = older.ingredientLines[i];
-        const QString& after = newer.ingredientLines[j];
+        const QString& before = olderLines[i];
+        const QString& after = newerLines[j];
         if (before == after)
             continue;
         const QString name = nameOf(after);
@@ -192,6 +301,9 @@ QString summary(const RecipeState& older, const RecipeState& newer) {
         parts << QStringLiteral("neu: ") + added.join(QStringLiteral(", "));
     if (!removed.isEmpty())
         parts << QStringLiteral("weg: ") + removed.join(QStringLiteral(", "));
+    const std::vector<bool> moved = movedPairs(pairs);
+    if (std::find(moved.begin(), moved.end(), true) != moved.end())
+        parts << kOrderChanged;
     if (older.baseRecipe != newer.baseRecipe)
         parts << (newer.baseRecipe.isEmpty() ? QStringLiteral("jetzt GrundRezept")
                                              : QStringLiteral("GrundRezept ") + newer.baseRecipe);
@@ -205,7 +317,12 @@ QString summary(const RecipeState& older, const RecipeState& newer) {
         parts << (older.picture.isEmpty()   ? QStringLiteral("Bild neu")
                   : newer.picture.isEmpty() ? QStringLiteral("Bild weg")
                                             : QStringLiteral("Bild geändert"));
-    return parts.isEmpty() ? kNoChange : parts.join(QStringLiteral("; "));
+    if (parts.isEmpty())
+        return kNoChange;
+    // Said once, after what changed, so that nobody takes differences for weights.
+    if (stored)
+        parts << kStoredLines;
+    return parts.join(QStringLiteral("; "));
 }
 
 } // namespace versions

@@ -22,6 +22,7 @@ const QColor kChanged(255, 236, 150);
 const QColor kAdded(190, 240, 190);
 const QColor kRemoved(255, 200, 200);
 const QColor kHeader(225, 228, 234);
+constexpr int kMarkColumn = 1;
 
 QString recipeName(const QString& path) {
     return nativepaths::shown(paths::fileName(path)).chopped(recipefile::kExtension.size());
@@ -59,10 +60,12 @@ Versionen::Versionen(const QString& recipePath, const QString& user, QWidget* pa
     for (QComboBox* box : {m_older, m_newer})
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
-    m_comparison = new QTableWidget(0, 2, this);
+    // The older state, a mark that needs no colour, the newer state.
+    m_comparison = new QTableWidget(0, 3, this);
     m_comparison->setObjectName(QStringLiteral("comparison"));
     m_comparison->verticalHeader()->hide();
     m_comparison->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_comparison->horizontalHeader()->setSectionResizeMode(kMarkColumn, QHeaderView::ResizeToContents);
     m_comparison->setSelectionMode(QAbstractItemView::NoSelection);
     // One line of the file per row, all rows alike, as in the editor.
     m_comparison->setWordWrap(false);
@@ -85,7 +88,9 @@ Versionen::Versionen(const QString& recipePath, const QString& user, QWidget* pa
     layout->addLayout(choose);
     layout->addWidget(m_comparison, 3);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QStringLiteral("gelb: geändert, grün: neu, rot: weg"), this), 1);
+    buttons->addWidget(
+        new QLabel(QStringLiteral("± geändert (gelb), + neu (grün), \u2212 weg (rot), ↕ verschoben"), this),
+        1);
     buttons->addWidget(m_restore);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
@@ -96,8 +101,9 @@ Versionen::Versionen(const QString& recipePath, const QString& user, QWidget* pa
     connect(m_newer, &QComboBox::currentIndexChanged, this, &Versionen::showComparison);
     connect(m_restore, &QPushButton::clicked, this, &Versionen::restoreChosen);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    // The current recipe against the newest version.
     if (m_list->rowCount() > 0)
-        m_list->selectRow(m_list->rowCount() > 1 ? 1 : 0);
+        m_list->selectRow(0);
     rowChosen();
     screenplacement::place(this, QSize(1400, 900));
 }
@@ -137,9 +143,9 @@ QString Versionen::summaryAt(int row) const {
 void Versionen::fillList() {
     m_versions = versions::listVersions(m_recipePath);
     m_states.clear();
-    const QString workspace = versions::workspaceFolderOf(m_recipePath);
+    versions::BaseHistory bases(versions::workspaceFolderOf(m_recipePath));
     for (const versions::Version& version : m_versions)
-        m_states.push_back(versions::stateOfFile(version.path, workspace, version.picture));
+        m_states.push_back(versions::stateOfFile(version.path, bases, version.picture, version.current));
     m_title->setText(QStringLiteral("Versionen von ") + recipeName(m_recipePath) +
                      QStringLiteral(", die neueste zuerst. Jede Zeile sagt, wer sie gespeichert hat und was "
                                     "sich gegenüber der Fassung davor geändert hat."));
@@ -182,42 +188,52 @@ void Versionen::showComparison() {
     m_comparison->setRowCount(0);
     if (left < 0 || right < 0)
         return;
-    m_comparison->setHorizontalHeaderLabels({m_older->currentText(), m_newer->currentText()});
+    m_comparison->setHorizontalHeaderLabels({m_older->currentText(), QString(), m_newer->currentText()});
     const auto rows = versions::compare(m_states[std::size_t(left)], m_states[std::size_t(right)]);
     m_comparison->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const versions::Row& row = rows[std::size_t(r)];
         QTableWidgetItem* a = item(row.left);
+        QTableWidgetItem* mark = item(versions::markText(row.mark));
         QTableWidgetItem* b = item(row.right);
+        mark->setTextAlignment(Qt::AlignCenter);
+        // Read aloud the same from every cell of a changed row.
+        if (const QString spoken = versions::accessibleText(row); !spoken.isEmpty())
+            for (QTableWidgetItem* cell : {a, mark, b})
+                cell->setData(Qt::AccessibleTextRole, spoken);
         switch (row.mark) {
         case versions::Mark::Header: {
             QFont bold = font();
             bold.setBold(true);
-            for (QTableWidgetItem* cell : {a, b}) {
+            for (QTableWidgetItem* cell : {a, mark, b}) {
                 cell->setFont(bold);
                 cell->setBackground(kHeader);
             }
             break;
         }
         case versions::Mark::Changed:
-            a->setBackground(kChanged);
-            b->setBackground(kChanged);
+            for (QTableWidgetItem* cell : {a, mark, b})
+                cell->setBackground(kChanged);
             break;
         case versions::Mark::Added:
+            mark->setBackground(kAdded);
             b->setBackground(kAdded);
             break;
         case versions::Mark::Removed: {
             a->setBackground(kRemoved);
+            mark->setBackground(kRemoved);
             QFont struck = font();
             struck.setStrikeOut(true);
             a->setFont(struck);
             break;
         }
+        case versions::Mark::Moved:
         case versions::Mark::Same:
             break;
         }
         m_comparison->setItem(r, 0, a);
-        m_comparison->setItem(r, 1, b);
+        m_comparison->setItem(r, kMarkColumn, mark);
+        m_comparison->setItem(r, 2, b);
     }
     m_comparison->verticalHeader()->setDefaultSectionSize(m_comparison->fontMetrics().height() + 6);
 }

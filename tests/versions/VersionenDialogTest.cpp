@@ -62,23 +62,46 @@ TEST_F(VersionenDialog, ListsNewestFirstWithWhoAndWhatChanged) {
         EXPECT_EQ(list->item(row, 1)->text(), who[row]);
         EXPECT_EQ(list->item(row, 2)->text(), what[row]);
     }
+    // It opens on the current recipe against the newest version.
+    EXPECT_EQ(dialog.olderBox()->currentIndex(), 1);
+    EXPECT_EQ(dialog.newerBox()->currentIndex(), 0);
     // Choosing Wednesday's row shows Tuesday on the left and Wednesday on the right.
     list->selectRow(1);
     EXPECT_EQ(dialog.olderBox()->currentIndex(), 2);
     EXPECT_EQ(dialog.newerBox()->currentIndex(), 1);
     QTableWidget* rows = dialog.comparison();
+    // Each changed row carries a mark beside its colour and says what changed.
     QStringList marked;
     for (int r = 0; r < rows->rowCount(); ++r)
-        if (rows->item(r, 0)->background().color() != QColor() &&
-            rows->item(r, 0)->background().style() != Qt::NoBrush &&
-            rows->item(r, 0)->text() != rows->item(r, 1)->text())
-            marked << rows->item(r, 0)->text() + u'|' + rows->item(r, 1)->text();
-    EXPECT_EQ(marked, QStringList({s("Wasser#600|Wasser#620"), s("Zucker#10|")}));
+        if (!rows->item(r, 1)->text().isEmpty())
+            marked << rows->item(r, 0)->text() + u'|' + rows->item(r, 1)->text() + u'|' +
+                          rows->item(r, 2)->text() + u'|' +
+                          rows->item(r, 2)->data(Qt::AccessibleTextRole).toString();
+    EXPECT_EQ(marked, QStringList({s("Wasser#600|±|Wasser#620|geändert: Wasser#600 → Wasser#620"),
+                                   s("Zucker#10|\u2212||weg: Zucker#10")}));
     EXPECT_TRUE(rows->item(4, 0)->font().strikeOut() || rows->item(5, 0)->font().strikeOut());
     // Any two: Monday against today.
     dialog.olderBox()->setCurrentIndex(3);
     dialog.newerBox()->setCurrentIndex(0);
     EXPECT_EQ(rows->horizontalHeaderItem(0)->text(), s("Mo 07.12.2026 05:30:00 – Anna"));
+}
+
+TEST(VersionenSingle, OneVersionOpensAgainstTheCurrentRecipe) {
+    TempDir dir;
+    const QString path = dir.file(s("KW-Rezepte/Backstube/Grund/Brot.mlr"));
+    QDir().mkpath(paths::folderOf(path));
+    ASSERT_TRUE(versions::replaceKeeping(path, recipefile::recipeBytes(texts(s("Mehl#1000")), at(1, 5))));
+    ASSERT_TRUE(versions::replaceKeeping(path, recipefile::recipeBytes(texts(s("Mehl#900")), at(2, 5))));
+    Versionen dialog(path, s("Clara"));
+    ASSERT_EQ(dialog.list()->rowCount(), 2);
+    EXPECT_EQ(dialog.olderBox()->currentIndex(), 1);
+    EXPECT_EQ(dialog.newerBox()->currentIndex(), 0);
+    QStringList changed;
+    for (int r = 0; r < dialog.comparison()->rowCount(); ++r)
+        if (dialog.comparison()->item(r, 1)->text() == s("±"))
+            changed << dialog.comparison()->item(r, 0)->text() + u'|' +
+                           dialog.comparison()->item(r, 2)->text();
+    EXPECT_EQ(changed, QStringList{s("Mehl#1000|Mehl#900")});
 }
 
 TEST_F(VersionenDialog, WiederherstellenAsksNamingDateAndWhoThenPutsTheVersionBack) {
