@@ -63,6 +63,12 @@ inline void printPairedRatio(const char* name, std::vector<double> measured, std
                 ratio <= limit ? "ok" : "OVER");
 }
 
+// A time against a limit in milliseconds, where no baseline does the same work.
+inline void printLimit(const char* name, double measured, double limitMs) {
+    std::printf("%-44s %9.3f ms (limit %.0f ms) %s\n", name, measured, limitMs,
+                measured <= limitMs ? "ok" : "OVER");
+}
+
 // A ratio that is reported without a limit.
 inline void printReport(const char* name, double measured, double baseline) {
     std::printf("%-44s %9.3f ms / %9.3f ms = %5.2fx (report)\n", name, measured, baseline,

@@ -47,7 +47,8 @@ int main() {
         base.append(QStringLiteral("Zutat %1#%2").arg(i).arg(i * 3));
         typed += QStringLiteral("Zutat %1#%2 g\n").arg(i).arg(i * 2);
     }
-    const double split = medianMs(21, [&] { keep(baserecipes::splitLines(typed)); });
+    // Splitting the lines is no baseline for pairing them by name (a ratio of two small times that a
+    // busy machine moves either way): the time alone, against the 100 ms of a save a baker notices.
     const double differences = medianMs(21, [&] { keep(baserecipes::computeDifferences(typed, base)); });
-    printRatio("differences of 2,000 lines vs splitting them", differences, split, 20.0);
+    printLimit("differences of 2,000 lines (alone)", differences, 100.0);
 }

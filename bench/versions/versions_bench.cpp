@@ -1,10 +1,12 @@
-// A save that keeps the earlier state against a plain save, and the catalogue of a workspace whose
-// recipes carry versions against a bare listing.
+// A save that keeps the earlier state against a plain save, the comparison of two versions of a
+// long recipe against reading both files, and the catalogue of a workspace whose recipes carry
+// versions against a bare listing.
 #include "BenchRecipes.h"
 #include "BenchSupport.h"
 
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeFile.h"
+#include "versions/VersionDiff.h"
 #include "versions/VersionStore.h"
 
 #include <QDir>
@@ -48,6 +50,41 @@ int main() {
         keepingSave();
     const auto [withFull, withoutFull] = alternatingMedianMs(150, keepingSave, plainSave);
     printRatio("save at 200 versions vs plain save", withFull, withoutFull, 1.3);
+
+    // Two versions of a recipe of 2,000 lines, a tenth of them weighed anew, some moved, some
+    // replaced: what the dialog does for a row against reading and splitting both files.
+    {
+        QString older;
+        QString newer;
+        for (int i = 0; i < 2000; ++i) {
+            older += QStringLiteral("Zutat %1#%2\n").arg(i).arg(i * 3);
+            const int line = i % 97 == 0 ? (i + 500) % 2000 : i;
+            newer += i % 211 == 0 ? QStringLiteral("Neu %1#%2\n").arg(i).arg(i)
+                                  : QStringLiteral("Zutat %1#%2\n").arg(line).arg(line * 3 + (i % 10 == 0));
+        }
+        recipefile::RecipeTexts texts = rollDough();
+        const QString first = folder + QStringLiteral("Lang-alt.mlr");
+        const QString second = folder + QStringLiteral("Lang-neu.mlr");
+        texts.ingredientText = older;
+        recipefile::writeRecipeFile(first, texts, start);
+        texts.ingredientText = newer;
+        recipefile::writeRecipeFile(second, texts, start.addSecs(60));
+        versions::BaseHistory bases(folder);
+        const auto compare = [&] {
+            const versions::RecipeState a = versions::stateOfFile(first, bases, QString(), false);
+            const versions::RecipeState b = versions::stateOfFile(second, bases, QString(), false);
+            keep(versions::compare(a, b));
+            keep(versions::summary(a, b));
+        };
+        const auto readBoth = [&] {
+            keep(recipefile::readRecipeFile(first));
+            keep(recipefile::readRecipeFile(second));
+        };
+        const auto [compared, read] = alternatingMedianMs(61, compare, readBoth);
+        printRatio("two versions of 2,000 lines vs reading both", compared, read, 6.0);
+        QFile::remove(first);
+        QFile::remove(second);
+    }
 
     // 10,000 recipes, first alone, then with 20 versions each. The versions are links to one file:
     // the catalogue must not look at them at all, so their bytes do not matter, and the disk stays
