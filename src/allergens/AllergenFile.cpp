@@ -42,11 +42,29 @@ bool wellFormed(const QString& text) {
     return pending.trimmed().isEmpty();
 }
 
+// Puts `value` into `list` by the key of its name; one already there keeps its first spelling.
+template <typename T>
+void putByName(std::vector<T>& list, QHash<QString, std::size_t>& index, const T& value, QString T::*name) {
+    const QString key = nameKey(value.*name);
+    if (key.isEmpty())
+        return;
+    if (const auto it = index.constFind(key); it != index.cend()) {
+        T& kept = list[*it];
+        const QString first = kept.*name;
+        kept = value;
+        kept.*name = first;
+        return;
+    }
+    index.insert(key, list.size());
+    list.push_back(value);
+    list.back().*name = (value.*name).trimmed();
+}
+} // namespace
+
 bool isStamp(const QString& text) {
     static const QRegularExpression kDigits(QStringLiteral("^\\d{14}$"));
     return kDigits.match(text).hasMatch();
 }
-} // namespace
 
 AllergenFile::Status AllergenFile::load(const QString& path) {
     *this = AllergenFile();
@@ -221,21 +239,9 @@ void AllergenFile::set(const Entry& entry) {
 }
 
 void AllergenFile::setAsIs(const Entry& entry) {
-    const QString key = nameKey(entry.name);
     // A raw material of that name would read back as a recipe's mark.
-    if (key.isEmpty() || entry.name.trimmed().startsWith(kRecipePrefix))
-        return;
-    const auto it = m_index.constFind(key);
-    if (it != m_index.cend()) {
-        Entry& kept = m_entries[*it];
-        const QString name = kept.name;
-        kept = entry;
-        kept.name = name;
-        return;
-    }
-    m_index.insert(key, m_entries.size());
-    m_entries.push_back(entry);
-    m_entries.back().name = entry.name.trimmed();
+    if (!entry.name.trimmed().startsWith(kRecipePrefix))
+        putByName(m_entries, m_index, entry, &Entry::name);
 }
 
 const SaleMark* AllergenFile::findMark(const QString& recipe) const {
@@ -258,20 +264,7 @@ void AllergenFile::setSold(const QString& recipe, bool sold) {
 }
 
 void AllergenFile::setMarkAsIs(const SaleMark& mark) {
-    const QString key = nameKey(mark.recipe);
-    if (key.isEmpty())
-        return;
-    const auto it = m_markIndex.constFind(key);
-    if (it != m_markIndex.cend()) {
-        SaleMark& kept = m_marks[*it];
-        const QString name = kept.recipe;
-        kept = mark;
-        kept.recipe = name;
-        return;
-    }
-    m_markIndex.insert(key, m_marks.size());
-    m_marks.push_back(mark);
-    m_marks.back().recipe = mark.recipe.trimmed();
+    putByName(m_marks, m_markIndex, mark, &SaleMark::recipe);
 }
 
 bool isSoldIn(const QString& recipeFolder, const QString& recipe) {

@@ -121,5 +121,7 @@ bool markSold(const QString& recipeFolder, const QString& recipe, bool sold, con
 QString stampOf(const QByteArray& bytes);
 // "yyyyMMddHHmmss"
 QString stampText(const QDateTime& at);
+// Whether the text is such a stamp: 14 digits.
+bool isStamp(const QString& text);
 
 } // namespace allergens

@@ -37,11 +37,7 @@ QString archiveOrNew(const backup& record) {
 }
 
 bool readWhole(const QString& path, QByteArray& bytes) {
-    QFile file;
-    if (!nativepaths::openForReading(file, path, nativepaths::Links::Refuse))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFile::NoError;
+    return nativepaths::readWhole(path, bytes, nativepaths::Links::Refuse);
 }
 
 // The folder of one recipe's versions: "Versionen/<file name>/".

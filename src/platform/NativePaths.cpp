@@ -144,6 +144,14 @@ bool openForReading(QFile& file, const QString& path, Links links) {
     return true;
 }
 
+bool readWhole(const QString& path, QByteArray& bytes, Links links) {
+    QFile file;
+    if (!openForReading(file, path, links))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFile::NoError;
+}
+
 bool makeFolder(const QString& path) { return ::mkdir(toBytes(path).constData(), 0777) == 0; }
 
 bool removeFile(const QString& path) {

@@ -44,6 +44,8 @@ enum class Links { Follow, Refuse };
 // Opens `file` for reading on the path (a folder fails); with Links::Refuse a link at the last
 // part fails too.
 bool openForReading(QFile& file, const QString& path, Links links = Links::Follow);
+// The whole file's bytes; false when it cannot be opened or read to its end.
+bool readWhole(const QString& path, QByteArray& bytes, Links links = Links::Follow);
 
 // Creates one folder; an existing link of that name is not a folder.
 bool makeFolder(const QString& path);

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
-#include <functional>
 
 namespace versions {
 namespace {
@@ -33,28 +32,33 @@ QString weightOf(const QString& line) {
 // key with the k-th. What is left pairs by position when `samePlace` allows it: a line renamed in
 // its place, as long as its weight stayed (a new ingredient with another weight is new).
 using Pair = std::pair<int, int>;
-using Key = std::function<QString(const QString&)>;
-using SamePlace = std::function<bool(const QString& older, const QString& newer)>;
-std::vector<Pair> pairLines(const QStringList& older, const QStringList& newer, const Key& key,
-                            const SamePlace& samePlace) {
+// Keys are views into the lines, which outlive the pairing: no copy per line.
+using Key = QStringView (*)(const QString&);
+using SamePlace = bool (*)(const QString& older, const QString& newer);
+std::vector<Pair> pairLines(const QStringList& older, const QStringList& newer, Key key, SamePlace samePlace) {
     std::vector<int> newFor(std::size_t(older.size()), -1);
     std::vector<int> oldFor(std::size_t(newer.size()), -1);
-    QHash<QString, std::vector<int>> waiting; // older lines of a key not paired yet, in order
-    for (int i = 0; i < older.size(); ++i)
-        if (!older[i].trimmed().isEmpty())
-            waiting[key(older[i])].push_back(i);
-    QHash<QString, std::size_t> used;
-    for (int j = 0; j < newer.size(); ++j) {
-        if (newer[j].trimmed().isEmpty())
+    // The older lines of a key not paired yet, in order: the first by key, the others linked.
+    QHash<QStringView, int> waiting;
+    waiting.reserve(older.size());
+    std::vector<int> nextOfKey(std::size_t(older.size()), -1);
+    for (int i = int(older.size()) - 1; i >= 0; --i) {
+        if (QStringView(older[i]).trimmed().isEmpty())
             continue;
-        const QString k = key(newer[j]);
-        auto found = waiting.find(k);
-        std::size_t& next = used[k];
-        if (found != waiting.end() && next < found->size()) {
-            const int i = (*found)[next++];
-            newFor[std::size_t(i)] = j;
-            oldFor[std::size_t(j)] = i;
-        }
+        int& first = waiting[key(older[i])];
+        nextOfKey[std::size_t(i)] = first - 1; // -1: the last of its key
+        first = i + 1; // 0 is "none": a new entry of the hash starts at 0
+    }
+    for (int j = 0; j < newer.size(); ++j) {
+        if (QStringView(newer[j]).trimmed().isEmpty())
+            continue;
+        const auto found = waiting.find(key(newer[j]));
+        if (found == waiting.end() || *found == 0)
+            continue;
+        const int i = *found - 1;
+        *found = nextOfKey[std::size_t(i)] + 1;
+        newFor[std::size_t(i)] = j;
+        oldFor[std::size_t(j)] = i;
     }
     for (int j = 0; j < newer.size() && j < older.size(); ++j)
         if (oldFor[std::size_t(j)] < 0 && newFor[std::size_t(j)] < 0 && !newer[j].trimmed().isEmpty() &&
@@ -115,7 +119,7 @@ std::vector<bool> movedPairs(const std::vector<Pair>& pairs) {
 }
 
 void section(std::vector<Row>& rows, const QString& title, const QStringList& older, const QStringList& newer,
-             const Key& key, const SamePlace& samePlace) {
+             Key key, SamePlace samePlace) {
     rows.push_back({Mark::Header, title, title});
     const std::vector<Pair> pairs = pairLines(older, newer, key, samePlace);
     const std::vector<bool> moved = movedPairs(pairs);
@@ -132,8 +136,11 @@ void section(std::vector<Row>& rows, const QString& title, const QStringList& ol
     }
 }
 
-QString ingredientKey(const QString& line) { return nameOf(line); }
-QString wholeLine(const QString& line) { return line; }
+QStringView ingredientKey(const QString& line) {
+    const qsizetype hash = line.indexOf(u'#');
+    return (hash < 0 ? QStringView(line) : QStringView(line).left(hash)).trimmed();
+}
+QStringView wholeLine(const QString& line) { return line; }
 bool sameWeight(const QString& older, const QString& newer) { return weightOf(older) == weightOf(newer); }
 bool anyPlace(const QString&, const QString&) { return true; }
 

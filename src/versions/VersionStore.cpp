@@ -32,11 +32,7 @@ QString lastFolderName(const QString& folder) {
 }
 
 bool readAll(const QString& path, QByteArray& bytes) {
-    QFile file;
-    if (!nativepaths::openForReading(file, path, nativepaths::Links::Refuse))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFile::NoError;
+    return nativepaths::readWhole(path, bytes, nativepaths::Links::Refuse);
 }
 
 bool makeFolders(const QString& folder) {

@@ -134,6 +134,12 @@ TEST_F(AllergenMerging, OnlyAChangeOfThisSideSinceTheLastRunWinsAndADamagedFileI
     EXPECT_TRUE(first.lines.isEmpty());
     EXPECT_EQ(first.file.find(s("Hefe"))->contains.text(), s("Sellerie, Senf"));
     EXPECT_TRUE(first.file.find(s("Hefe"))->confirmed);
+    // A file whose own stamp cannot be read: the merge writes no stamp that would not read back.
+    AllergenFile unstamped;
+    unstamped.parse(s("\xEF\xBB\xBF[]\nStand:=\"2:\";\n[Salz]\nBestätigt:=\"Ja\";\nEnthält:=\"\";\nSpuren:=\"\";\n")
+                        .toUtf8());
+    AllergenFile mergedAgain;
+    EXPECT_EQ(mergedAgain.parse(merge(unstamped, older, at(3, 5)).file.bytes(at(3, 5))), AllergenFile::Status::Ok);
 
     // A damaged file on either side: neither is replaced, and the run says so.
     dir.write(s("a/KW-Rezepte/Backstube/Allergene.ini"), allergenBytes("Butter", at(1, 5)));
