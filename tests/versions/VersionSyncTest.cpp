@@ -109,3 +109,24 @@ TEST_F(VersionSync, TheLimitHoldsOnEveryPCAndOnTheBackupAfterARun) {
     EXPECT_EQ(namesIn(dir.file(s("stick/KW-Rezepte/Backstube/Versionen/Brot.mlr"))), newest);
     QDir::setCurrent(before);
 }
+
+TEST_F(VersionSync, AVersionKeptDuringARunDoesNotTakeAwayOneTheRunStillCopies) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    {
+        SSaveIni store(prefs::kFileName);
+        store.setIntValue(prefs::kVersionsPerRecipe.section, prefs::kVersionsPerRecipe.key, 3, true);
+    }
+    // A holds three versions the backup has not seen; the backup holds a newer recipe.
+    for (int day = 1; day <= 4; ++day)
+        save("a", QString::number(600 + day), at(day, 6));
+    const QByteArray newer = save("b", s("700"), at(5, 6));
+    sync("b");
+    sync("a"); // keeps day 4 as the backup's recipe replaces it; the limit leaves days 2 to 4
+    const QStringList newest{s("2026-12-02 06-00-00.mlr"), s("2026-12-03 06-00-00.mlr"),
+                             s("2026-12-04 06-00-00.mlr")};
+    EXPECT_EQ(read(recipe("a")), newer);
+    EXPECT_EQ(namesIn(versionsFolder("a")), newest);
+    EXPECT_EQ(namesIn(dir.file(s("stick/KW-Rezepte/Backstube/Versionen/Brot.mlr"))), newest);
+    QDir::setCurrent(before);
+}
