@@ -22,23 +22,26 @@ int main(int argc, char** argv) {
     {
         QDateTime when(QDate(2025, 1, 1), QTime(0, 0), Qt::LocalTime);
         for (int i = 0; i < 365 * 288; ++i, when = when.addSecs(300))
-            year += QStringLiteral("%1#%2#%4##login#Thermometer#Kühlraum#%3#1.2#192.168.0.31\n")
-                        .arg(when.toString(QStringLiteral("dd.MM.yyyy")), when.toString(QStringLiteral("HH:mm")))
-                        .arg(i % 997 < 3 ? 9.5 : 4.0 + (i % 37) / 10.0)
-                        .arg(i % 997 == 1 ? QStringLiteral("Tür offen") : QString())
-                        .toUtf8();
+            year +=
+                QStringLiteral("%1#%2#%4##login#Thermometer#Kühlraum#%3#1.2#192.168.0.31\n")
+                    .arg(when.toString(QStringLiteral("dd.MM.yyyy")), when.toString(QStringLiteral("HH:mm")))
+                    .arg(i % 997 < 3 ? 9.5 : 4.0 + (i % 37) / 10.0)
+                    .arg(i % 997 == 1 ? QStringLiteral("Tür offen") : QString())
+                    .toUtf8();
     }
     SSaveIni prefs(dir.filePath(QStringLiteral("Prefs.ini")));
-    haccpprint::Request request{dir.path() + u'/', QStringLiteral("Backstube"), QDate(2025, 1, 1),
-                                QDate(2025, 12, 31), {}};
+    haccpprint::Request request{
+        dir.path() + u'/', QStringLiteral("Backstube"), QDate(2025, 1, 1), QDate(2025, 12, 31), {}};
     for (int n = 1; n <= 20; ++n) {
         const QString device = QStringLiteral("Kühlraum %1.dat").arg(n);
         QFile file(data + u'/' + device);
         file.open(QIODevice::WriteOnly);
         file.write(year);
         request.devices.append(device);
-        prefs.setValue(QStringLiteral("Server Gerät"), device + QStringLiteral("-MIN"), QStringLiteral("2.0"), false);
-        prefs.setValue(QStringLiteral("Server Gerät"), device + QStringLiteral("-MAX"), QStringLiteral("8.0"), false);
+        prefs.setValue(QStringLiteral("Server Gerät"), device + QStringLiteral("-MIN"), QStringLiteral("2.0"),
+                       false);
+        prefs.setValue(QStringLiteral("Server Gerät"), device + QStringLiteral("-MAX"), QStringLiteral("8.0"),
+                       false);
     }
 
     const double baseline = medianMs(5, [&] {
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
     });
     QList<haccp::DeviceReport> reports;
     const double figures = medianMs(5, [&] {
-        reports = haccpprint::deviceReports(request, prefs);
+        reports = *haccpprint::deviceReports(request, prefs);
         keep(haccp::reportPages({request.workspace, request.from, request.to, {}, {}}, reports,
                                 printpage::Paper{600, 600, 4724, 200, 6803}));
     });
@@ -60,7 +63,8 @@ int main(int argc, char** argv) {
 
     // No printer: the whole report with its charts as a PDF.
     PrintDevice::routeDefaultPrinter([] { return nullptr; });
-    const double pdf = medianMs(1, [&] { haccpprint::printReport(request, prefs, QDateTime::currentDateTime()); });
+    const double pdf =
+        medianMs(1, [&] { haccpprint::printReport(request, prefs, QDateTime::currentDateTime()); });
     printReport("haccp: the report as a PDF", pdf, baseline);
     return 0;
 }

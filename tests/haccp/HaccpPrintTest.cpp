@@ -1,13 +1,14 @@
+#include "HaccpFixture.h"
 #include "haccp/dia_Haccp.h"
 #include "platform/Clock.h"
 #include "platform/PrintDevice.h"
+#include "sensors/LimitTrace.h"
 #include "sensors/dia_ServerLogs.h"
 #include "settings/SSaveIni.h"
 #include "support/PdfText.h"
 #include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
-#include "HaccpFixture.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -36,12 +37,11 @@ protected:
         Clock::install(&clock);
         // No printer: the report goes to "Ausdrucke" as a PDF.
         PrintDevice::routeDefaultPrinter([] { return nullptr; });
-        haccp::setSignedInUser(s("Jürgen"));
         dir.write(s("Serverdaten/Kühlraum 1.dat"), marchHistory());
         dir.write(s("Serverdaten/Kühlraum 2.dat"), line("10.02.2026", "06:00", "5.0"));
         QByteArray trace;
-        for (const haccp::LimitChange& change : marchChanges())
-            trace += haccp::traceLine(change).toUtf8() + '\n';
+        for (const sensors::LimitChange& change : marchChanges())
+            trace += sensors::traceLine(change).toUtf8() + '\n';
         dir.write(s("Serverdaten/Grenzwerte.log"), trace);
         prefs->load();
         prefs->setValue(s("Einstellungen"), s("AktuelleGruppe"), s("Backstube"), false);
@@ -51,7 +51,6 @@ protected:
     void TearDown() override {
         PrintDevice::routeDefaultPrinter({});
         Clock::install(nullptr);
-        haccp::setSignedInUser(QString());
     }
 
     TempDir dir;
@@ -61,7 +60,11 @@ protected:
 };
 
 TEST_F(HaccpPrint, ReportFromTheViewerReadsBackFigureByFigure) {
-    dia_ServerLogs viewer(prefs, QFont(s("Arial"), 12));
+    dia_ServerLogs::Hooks hooks;
+    hooks.openReport = [this](QWidget* parent) {
+        return dia_Haccp::openReport(parent, QFont(s("Arial"), 12), dir.path(), s("Backstube"), *prefs);
+    };
+    dia_ServerLogs viewer(prefs, QFont(s("Arial"), 12), hooks);
     viewer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     ScriptedPrompter prompter;
@@ -96,7 +99,7 @@ TEST_F(HaccpPrint, ReportFromTheViewerReadsBackFigureByFigure) {
     has(s("Zeitraum: 28.03.2026 bis 30.03.2026"));
     has(s("Geräte: Kühlraum 1, Kühlraum 2"));
     has(s("Erstellt am: 15.04.2026 09:30"));
-    has(s("Erstellt von: Jürgen"));
+    has(s("Erstellt von: ") + sensors::systemAccount());
     has(s("Gerät: Kühlraum 1"));
     has(s("Grenzwerte zu Beginn: MIN 2.0 MAX 8.0"));
     has(s("29.03.2026 12:00:00 MAX von 8.0 auf 7.0 durch Anna"));

@@ -1,6 +1,5 @@
 #include "HaccpFixture.h"
 #include "haccp/HaccpReport.h"
-#include "haccp/LimitTrace.h"
 #include "support/TempDir.h"
 #include "view/Commands.h"
 
@@ -25,7 +24,7 @@ TEST(HaccpRules, DefaultPeriodIsTheLastFullMonth) {
 }
 
 TEST(HaccpRules, DaysAcrossTheSpringChange) {
-    const DeviceReport report = deviceReport(kDevice, marchHistory(), {2.0, 7.0}, marchChanges(),
+    const DeviceReport report = deviceReport(kDevice, marchHistory(), {2.0, 7.0}, {marchChanges(), {}},
                                              QDate(2026, 3, 28), QDate(2026, 3, 30));
     ASSERT_EQ(report.days.size(), 3);
     EXPECT_EQ(report.readings, 21 + 23 + 25);
@@ -50,7 +49,7 @@ TEST(HaccpRules, DaysAcrossTheSpringChange) {
 }
 
 TEST(HaccpRules, DeviationsUseTheLimitsInForce) {
-    const DeviceReport report = deviceReport(kDevice, marchHistory(), {2.0, 7.0}, marchChanges(),
+    const DeviceReport report = deviceReport(kDevice, marchHistory(), {2.0, 7.0}, {marchChanges(), {}},
                                              QDate(2026, 3, 28), QDate(2026, 3, 30));
     EXPECT_EQ(report.limitsAtStart.upper, 8.0);
     EXPECT_EQ(report.limitsAtEnd.upper, 7.0);
@@ -134,7 +133,7 @@ TEST(HaccpRules, TraceLinesRoundTripAndBadLinesAreSkipped) {
     file.write("kaputt#1\n");
     file.close();
     ASSERT_TRUE(appendLimitChange(dir.file(s("Serverdaten")), change));
-    const QList<LimitChange> read = readLimitChanges(dir.file(s("Serverdaten")));
+    const QList<LimitChange> read = readLimitChanges(dir.file(s("Serverdaten"))).changes;
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read[0].when, change.when);
     EXPECT_EQ(read[0].device, kDevice);
