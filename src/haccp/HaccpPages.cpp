@@ -130,9 +130,11 @@ public:
 
     // Words as far as they fit; a word wider than the line is cut where it must be.
     QStringList wrap(const QString& text, int available, const printpage::Font& font) const {
+        const auto fits = [&](const QString& candidate) { return width(candidate, font) <= available; };
+        if (fits(text))
+            return {text};
         QStringList lines;
         QString current;
-        const auto fits = [&](const QString& candidate) { return width(candidate, font) <= available; };
         for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
             const QString joined = current.isEmpty() ? word : current + u' ' + word;
             if (fits(joined)) {
