@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 
 namespace haccpprint {
 namespace {
@@ -33,9 +35,9 @@ std::optional<double> storedLimit(const SSaveIni& prefs, const QString& key) {
 }
 
 // The viewer's chart of the period's readings with each limit drawn as long as it was in force,
-// drawn at a screen-like size and scaled into the box, so that its lettering keeps its proportions.
-QImage chartImage(const QList<sensors::HistoryReading>& readings,
-                  const QList<ReadingsChart::LimitStep>& limits, const QSize& box) {
+// laid out at a screen-like size and scaled into the box, so that its lettering keeps its proportions.
+void drawChart(PrintDevice& device, const QRect& box, const QList<sensors::HistoryReading>& readings,
+               const QList<ReadingsChart::LimitStep>& limits) {
     ReadingsChart chart;
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(20);
@@ -44,27 +46,41 @@ QImage chartImage(const QList<sensors::HistoryReading>& readings,
     chart.resize(width, qMax(200, width * box.height() / qMax(1, box.width())));
     chart.setReadings(readings);
     chart.setLimitSteps(limits);
-    QImage image(chart.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    chart.render(&painter);
-    return image;
+    device.drawScaled(box, chart.size(), [&chart](QPainter& painter) {
+        painter.fillRect(chart.rect(), Qt::white);
+        chart.paint(painter);
+    });
 }
 } // namespace
 
 std::optional<QList<haccp::DeviceReport>> deviceReports(const Request& request, const SSaveIni& prefs,
                                                         bool chartReadings, const Progress& progress) {
     const sensors::LimitTrace trace = sensors::readLimitChanges(dataFolder(request));
-    QList<haccp::DeviceReport> reports;
+    // The store is read here; each device's file is read and worked through on the thread pool,
+    // and the reports are taken in order.
+    std::atomic<bool> cancelled = false;
+    QList<QFuture<haccp::DeviceReport>> running;
     for (const QString& device : request.devices) {
         const haccp::DeviceLimits now{
             storedLimit(prefs, device + sensors::kMinSuffix),
             storedLimit(prefs, device + sensors::kMaxSuffix),
             sensors::storedDeviceSetting(prefs, device, sensors::kSwitchedOffSuffix) == QStringLiteral("1")};
-        reports.append(haccp::deviceReport(device, historyBytes(request, device), now, trace, request.from,
-                                           request.to, chartReadings));
-        if (progress && !progress(int(reports.size()), int(request.devices.size())))
+        running.append(QtConcurrent::run([&request, &trace, &cancelled, device, now, chartReadings] {
+            if (cancelled)
+                return haccp::DeviceReport();
+            return haccp::deviceReport(device, historyBytes(request, device), now, trace, request.from,
+                                       request.to, chartReadings);
+        }));
+    }
+    QList<haccp::DeviceReport> reports;
+    for (QFuture<haccp::DeviceReport>& report : running) {
+        reports.append(report.result());
+        if (progress && !progress(int(reports.size()), int(running.size()))) {
+            cancelled = true;
+            for (QFuture<haccp::DeviceReport>& other : running)
+                other.waitForFinished();
             return std::nullopt;
+        }
     }
     return reports;
 }
@@ -84,10 +100,10 @@ std::optional<recipeprint::Outcome> printReport(const Request& request, const SS
     QHash<QString, const haccp::DeviceReport*> byDevice;
     for (const haccp::DeviceReport& report : *reports)
         byDevice.insert(report.device, &report);
-    const auto chartOf = [&](const QString& device, const QSize& box) {
-        const haccp::DeviceReport* report = byDevice.value(device);
+    const auto drawChartOf = [&](PrintDevice& printer, const printpage::Item& item) {
+        const haccp::DeviceReport* report = byDevice.value(item.text);
         if (!report)
-            return QImage();
+            return;
         QList<ReadingsChart::LimitStep> steps;
         for (const auto& [when, limits] : haccp::limitSteps(*report))
             // Counted like the readings: local time read as if it were UTC.
@@ -95,7 +111,7 @@ std::optional<recipeprint::Outcome> printReport(const Request& request, const SS
                               ? QDateTime(when.date(), when.time(), Qt::UTC).toSecsSinceEpoch() / 60
                               : fromMinute,
                           {limits.lower, limits.upper}});
-        return chartImage(report->chartReadings, steps, box);
+        drawChart(printer, item.box, report->chartReadings, steps);
     };
 
     const sensors::LimitTrace trace = sensors::readLimitChanges(dataFolder(request));
@@ -125,9 +141,9 @@ std::optional<recipeprint::Outcome> printReport(const Request& request, const SS
                 return false;
             }
             for (const printpage::Item& item : pages[n])
-                device.draw(item, item.kind == printpage::Item::Kind::Picture
-                                      ? chartOf(item.text, item.box.size())
-                                      : QImage());
+                if (item.kind == printpage::Item::Kind::Picture)
+                    drawChartOf(device, item);
+            device.drawTexts(pages[n]);
             // The job runs to its end once started; the steps only keep the window answering.
             step(devices + int(n) + 1);
         }

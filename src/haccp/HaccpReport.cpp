@@ -1,12 +1,14 @@
 #include "haccp/HaccpReport.h"
 
 #include "platform/Numbers.h"
+#include "sensors/Fields.h"
 #include "sensors/HistoryTable.h"
 #include "sensors/SensorKeys.h"
 
 #include <QHash>
 #include <QTimeZone>
 #include <algorithm>
+#include <array>
 
 namespace haccp {
 namespace {
@@ -17,19 +19,6 @@ struct Reading {
     QByteArrayView reason;
     QByteArrayView reasonBy;
 };
-
-// Field n (from 1) of a '#'-separated line.
-QByteArrayView fieldOf(QByteArrayView line, int n) {
-    qsizetype start = 0;
-    for (int i = 1; i < n; ++i) {
-        const qsizetype next = line.indexOf('#', start);
-        if (next < 0)
-            return {};
-        start = next + 1;
-    }
-    const qsizetype end = line.indexOf('#', start);
-    return line.sliced(start, end < 0 ? line.size() - start : end - start);
-}
 
 int twoDigits(QByteArrayView text, int at) {
     const char a = text[at], b = text[at + 1];
@@ -129,6 +118,10 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
 
     // The readings of the period in file order. A day holds a few hundred lines: its date is read once.
     QList<Reading> readings;
+    // About as many lines as the file holds lines of 50 bytes, at the most.
+    readings.reserve(history.size() / 50);
+    if (withChartReadings)
+        report.chartReadings.reserve(history.size() / 50);
     QByteArrayView lastDateText;
     int lastDay = -1;
     QDate lastDate;         // of the last line with a readable date
@@ -150,7 +143,8 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
         pos = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
-        const QByteArrayView dateText = fieldOf(line, 1);
+        const qsizetype firstHash = line.indexOf('#');
+        const QByteArrayView dateText = firstHash < 0 ? line : line.first(firstHash);
         if (dateText != lastDateText) {
             lastDateText = dateText;
             const QDate date = dateOf(dateText);
@@ -176,8 +170,9 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
                 unreadable(lastDate);
             continue;
         }
-        const std::optional<QTime> time = timeOf(fieldOf(line, 2));
-        const std::optional<double> value = numbers::readNumber(fieldOf(line, 8));
+        const std::array<QByteArrayView, 8> fields = sensors::historyFields(line);
+        const std::optional<QTime> time = timeOf(fields[1]);
+        const std::optional<double> value = numbers::readNumber(fields[7]);
         if (!time || !value) {
             unreadable(lastDate);
             continue;
@@ -198,7 +193,7 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
                 at += 3600;
         }
         previousAt = at;
-        readings.append({at, *value, lastDay, fieldOf(line, 3), fieldOf(line, 4)});
+        readings.append({at, *value, lastDay, fields[2], fields[3]});
         if (withChartReadings)
             report.chartReadings.append(
                 {firstMinute + qint64(lastDay) * 1440 + time->msecsSinceStartOfDay() / 60000, *value});

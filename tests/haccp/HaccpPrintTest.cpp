@@ -1,3 +1,4 @@
+#include "haccp/HaccpPrint.h"
 #include "HaccpFixture.h"
 #include "haccp/dia_Haccp.h"
 #include "platform/Clock.h"
@@ -120,7 +121,9 @@ TEST_F(HaccpPrint, ReportFromTheViewerReadsBackFigureByFigure) {
     has(s("Gerät: Kühlraum 2"));
     has(s("Keine Messwerte im Zeitraum."));
     has(s("Geprüft: ________________ Datum: ________________"));
-    EXPECT_EQ(pdftext::images(pdf), 1); // the chart of the one device with readings
+    // The chart of the one device with readings, drawn as lines and texts.
+    EXPECT_EQ(text.filter(s("Messwerte (69)")).size(), 1);
+    EXPECT_EQ(pdftext::images(pdf), 0);
     EXPECT_TRUE(text.last().contains(s("HACCP Backstube 28.03.2026 bis 30.03.2026 – Seite")));
 }
 
@@ -129,4 +132,35 @@ TEST_F(HaccpPrint, CancelledDialogPrintsNothing) {
     prompter.dialog(QDialog::Rejected);
     EXPECT_EQ(dia_Haccp::openReport(nullptr, QFont(), dir.path(), s("Backstube"), *prefs), QString());
     EXPECT_FALSE(QDir(dir.file(s("Ausdrucke"))).exists());
+}
+
+// The report reports each step; a cancel before the job starts prints nothing.
+TEST_F(HaccpPrint, StepsKeepTheWindowAnsweringAndACancelPrintsNothing) {
+    const haccpprint::Request request{dir.path(),
+                                      s("Backstube"),
+                                      QDate(2026, 3, 28),
+                                      QDate(2026, 3, 30),
+                                      {s("Kühlraum 1.dat"), s("Kühlraum 2.dat")},
+                                      {}};
+    QList<std::pair<int, int>> steps;
+    EXPECT_FALSE(haccpprint::printReport(request, *prefs, clock.now(), [&](int done, int total) {
+        steps.append({done, total});
+        return false;
+    }));
+    EXPECT_EQ(steps, (QList<std::pair<int, int>>{{1, 2}}));
+    EXPECT_FALSE(QDir(dir.file(s("Ausdrucke"))).exists());
+
+    steps.clear();
+    const std::optional<recipeprint::Outcome> outcome =
+        haccpprint::printReport(request, *prefs, clock.now(), [&](int done, int total) {
+            steps.append({done, total});
+            return true;
+        });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, recipeprint::Outcome::Kind::SavedAsPdf);
+    // Two devices, then each page.
+    ASSERT_GE(steps.size(), 3);
+    EXPECT_EQ(steps[1], (std::pair<int, int>{2, 2}));
+    EXPECT_EQ(steps.last().first, steps.last().second);
+    EXPECT_EQ(steps.last().first - 2, pdftext::pages(outcome->where));
 }
