@@ -103,10 +103,11 @@ std::function<void()> sensorBackupOf(CMehloraDlg* window) {
 }
 
 // The name of the Mehlora user who logs in for a record that names who did something; nothing
-// when the login was cancelled or the password fits nobody.
-std::optional<QString> signedInName(CMehloraDlg* window, const QString& caption) {
+// when the login was cancelled or the password fits nobody. The box stands over `parent`, or over
+// the window.
+std::optional<QString> signedInName(CMehloraDlg* window, const QString& caption, QWidget* parent = nullptr) {
     const users::LoginResult login =
-        users::login(window, window->windowFont(), window->programFolder(), caption);
+        users::login(parent ? parent : window, window->windowFont(), window->programFolder(), caption);
     if (login.choice == users::LoginChoice::Cancelled || login.userName.isEmpty())
         return std::nullopt;
     return login.userName;
@@ -187,11 +188,8 @@ void wireSensors(MainWindowHooks& hooks) {
         auto* window = static_cast<CMehloraDlg*>(widget);
         dia_ServerLogs::Hooks viewer;
         // A limit changed in the viewer names the user who signed in, as "/EDIT" asks.
-        viewer.askLogin = [window, font](QWidget* parent) -> std::optional<QString> {
-            const users::LoginResult login = users::login(parent, font, window->programFolder());
-            if (login.choice == users::LoginChoice::Cancelled || login.userName.isEmpty())
-                return std::nullopt;
-            return login.userName;
+        viewer.askLogin = [window](QWidget* parent) {
+            return signedInName(window, QStringLiteral("Anmelden: Grenzwerte ändern"), parent);
         };
         viewer.openReport = [window](QWidget* parent) { return haccpReport(*window, parent); };
         dia_ServerLogs::open(window, font, std::move(prefs), std::move(viewer));
