@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(recipe_reader settings_loader password_file workspace_file legacy_config sensor_message history_reader old_recipe pending_reasons alarm_queue allergen_file version_names)
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
 bash scripts/deps.sh
 command -v clang++ >/dev/null || { sudo_cmd=""; [ "$(id -u)" -eq 0 ] || sudo_cmd=sudo; $sudo_cmd apt-get install -y -qq clang; }
 export CCACHE_BASEDIR="$PWD"

@@ -11,7 +11,6 @@
 #include "controls/SStatusPic.h"
 #include "editor/RezeptEingabe.h"
 #include "editor/RezeptKopie.h"
-#include "haccp/LimitTrace.h"
 #include "haccp/dia_Haccp.h"
 #include "monitoring/PendingReasons.h"
 #include "monitoring/SensorMonitor.h"
@@ -41,7 +40,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -51,9 +49,6 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
     const QString folder = window.programFolder();
     const users::Preferences prefs = window.preferences();
     const users::LoginResult login = users::login(&window, window.windowFont(), folder);
-    // Limit changes made while signed in name the user in "Grenzwerte.log".
-    haccp::setSignedInUser(login.userName);
-    const auto signOut = qScopeGuard([] { haccp::setSignedInUser(QString()); });
     bool reinitialise = false;
     users::EditSteps steps;
     steps.openSettings = [&] {
@@ -86,6 +81,12 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
     return reinitialise;
 }
 
+// The temperature report of the window's workspace, its dialog over `parent`; the line to show.
+QString haccpReport(CMehloraDlg& window, QWidget* parent) {
+    return dia_Haccp::openReport(parent, window.windowFont(), window.programFolder(), window.workspace(),
+                                 *window.prefs());
+}
+
 // The scheduled backup of the sensor data on a worker thread; its outcome reaches status line 1058
 // through a queued signal.
 std::function<void()> sensorBackupOf(CMehloraDlg* window) {
@@ -102,10 +103,11 @@ std::function<void()> sensorBackupOf(CMehloraDlg* window) {
 }
 
 // The name of the Mehlora user who logs in for a record that names who did something; nothing
-// when the login was cancelled or the password fits nobody.
-std::optional<QString> signedInName(CMehloraDlg* window, const QString& caption) {
+// when the login was cancelled or the password fits nobody. The box stands over `parent`, or over
+// the window.
+std::optional<QString> signedInName(CMehloraDlg* window, const QString& caption, QWidget* parent = nullptr) {
     const users::LoginResult login =
-        users::login(window, window->windowFont(), window->programFolder(), caption);
+        users::login(parent ? parent : window, window->windowFont(), window->programFolder(), caption);
     if (login.choice == users::LoginChoice::Cancelled || login.userName.isEmpty())
         return std::nullopt;
     return login.userName;
@@ -182,8 +184,15 @@ void wireSensors(MainWindowHooks& hooks) {
         if (*monitor)
             (*monitor)->keepListening();
     };
-    hooks.openLogViewer = [](QWidget* window, const QFont& font, std::shared_ptr<SSaveIni> prefs) {
-        dia_ServerLogs::open(window, font, std::move(prefs));
+    hooks.openLogViewer = [](QWidget* widget, const QFont& font, std::shared_ptr<SSaveIni> prefs) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        dia_ServerLogs::Hooks viewer;
+        // A limit changed in the viewer names the user who signed in, as "/EDIT" asks.
+        viewer.askLogin = [window](QWidget* parent) {
+            return signedInName(window, QStringLiteral("Anmelden: Grenzwerte ändern"), parent);
+        };
+        viewer.openReport = [window](QWidget* parent) { return haccpReport(*window, parent); };
+        dia_ServerLogs::open(window, font, std::move(prefs), std::move(viewer));
     };
     hooks.dailySensorCheck = [monitor] {
         if (*monitor)
@@ -256,9 +265,7 @@ void wireAllergens(MainWindowHooks& hooks) {
         return lines;
     };
     hooks.printHaccpReport = [](QWidget* widget) {
-        auto* window = static_cast<CMehloraDlg*>(widget);
-        const QString line = dia_Haccp::openReport(window, window->windowFont(), window->programFolder(),
-                                                   window->workspace(), *window->prefs());
+        const QString line = haccpReport(*static_cast<CMehloraDlg*>(widget), widget);
         // In a box: the window showing itself again after the dialog puts the recipe's notes back
         // into the message area.
         if (!line.isEmpty())

@@ -1,9 +1,9 @@
 #include "haccp/HaccpPrint.h"
 
-#include "haccp/LimitTrace.h"
 #include "platform/Paths.h"
 #include "platform/PrintDevice.h"
 #include "sensors/HistoryTable.h"
+#include "sensors/LimitTrace.h"
 #include "sensors/ReadingsChart.h"
 #include "sensors/SensorKeys.h"
 #include "settings/PrefsKeys.h"
@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 
 namespace haccpprint {
 namespace {
@@ -33,9 +35,9 @@ std::optional<double> storedLimit(const SSaveIni& prefs, const QString& key) {
 }
 
 // The viewer's chart of the period's readings with each limit drawn as long as it was in force,
-// drawn at a screen-like size and scaled into the box, so that its lettering keeps its proportions.
-QImage chartImage(const QList<sensors::HistoryReading>& readings,
-                  const QList<ReadingsChart::LimitStep>& limits, const QSize& box) {
+// laid out at a screen-like size and scaled into the box, so that its lettering keeps its proportions.
+void drawChart(PrintDevice& device, const QRect& box, const QList<sensors::HistoryReading>& readings,
+               const QList<ReadingsChart::LimitStep>& limits) {
     ReadingsChart chart;
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(20);
@@ -44,52 +46,81 @@ QImage chartImage(const QList<sensors::HistoryReading>& readings,
     chart.resize(width, qMax(200, width * box.height() / qMax(1, box.width())));
     chart.setReadings(readings);
     chart.setLimitSteps(limits);
-    QImage image(chart.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    chart.render(&painter);
-    return image;
+    device.drawScaled(box, chart.size(), [&chart](QPainter& painter) {
+        painter.fillRect(chart.rect(), Qt::white);
+        chart.paint(painter);
+    });
 }
 } // namespace
 
-QList<haccp::DeviceReport> deviceReports(const Request& request, const SSaveIni& prefs) {
-    const QList<haccp::LimitChange> changes = haccp::readLimitChanges(dataFolder(request));
-    QList<haccp::DeviceReport> reports;
+std::optional<QList<haccp::DeviceReport>> deviceReports(const Request& request, const SSaveIni& prefs,
+                                                        bool chartReadings, const Progress& progress) {
+    const sensors::LimitTrace trace = sensors::readLimitChanges(dataFolder(request));
+    // The store is read here; each device's file is read and worked through on the thread pool,
+    // and the reports are taken in order.
+    std::atomic<bool> cancelled = false;
+    QList<QFuture<haccp::DeviceReport>> running;
     for (const QString& device : request.devices) {
-        const haccp::DeviceLimits now{storedLimit(prefs, device + sensors::kMinSuffix),
-                                      storedLimit(prefs, device + sensors::kMaxSuffix)};
-        reports.append(haccp::deviceReport(device, historyBytes(request, device), now, changes, request.from,
-                                           request.to));
+        const haccp::DeviceLimits now{
+            storedLimit(prefs, device + sensors::kMinSuffix),
+            storedLimit(prefs, device + sensors::kMaxSuffix),
+            sensors::storedDeviceSetting(prefs, device, sensors::kSwitchedOffSuffix) == QStringLiteral("1")};
+        running.append(QtConcurrent::run([&request, &trace, &cancelled, device, now, chartReadings] {
+            if (cancelled)
+                return haccp::DeviceReport();
+            return haccp::deviceReport(device, historyBytes(request, device), now, trace, request.from,
+                                       request.to, chartReadings);
+        }));
+    }
+    QList<haccp::DeviceReport> reports;
+    for (QFuture<haccp::DeviceReport>& report : running) {
+        reports.append(report.result());
+        if (progress && !progress(int(reports.size()), int(running.size()))) {
+            cancelled = true;
+            for (QFuture<haccp::DeviceReport>& other : running)
+                other.waitForFinished();
+            return std::nullopt;
+        }
     }
     return reports;
 }
 
-recipeprint::Outcome printReport(const Request& request, const SSaveIni& prefs, const QDateTime& now) {
-    const QList<haccp::DeviceReport> reports = deviceReports(request, prefs);
-    // The chart takes the viewer's readings of the period's days.
+std::optional<recipeprint::Outcome> printReport(const Request& request, const SSaveIni& prefs,
+                                                const QDateTime& now, const Progress& progress) {
+    // Steps: the figures of each device, then the pages.
+    const int devices = int(request.devices.size());
+    int total = devices;
+    const auto step = [&](int done) { return !progress || progress(done, total); };
+    std::optional<QList<haccp::DeviceReport>> reports =
+        deviceReports(request, prefs, true, [&](int done, int) { return step(done); });
+    if (!reports)
+        return std::nullopt;
+
     const qint64 fromMinute = QDateTime(request.from, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() / 60;
-    const qint64 toMinute = QDateTime(request.to.addDays(1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() / 60;
-    QHash<QString, QList<sensors::HistoryReading>> chartReadings;
-    QHash<QString, QList<ReadingsChart::LimitStep>> chartLimits;
-    for (const haccp::DeviceReport& report : reports) {
-        if (report.readings == 0)
-            continue;
-        QList<sensors::HistoryReading> readings;
-        for (const sensors::HistoryReading& reading :
-             sensors::historyOf(historyBytes(request, report.device)).readings)
-            if (reading.minute >= fromMinute && reading.minute < toMinute)
-                readings.append(reading);
-        chartReadings.insert(report.device, readings);
+    QHash<QString, const haccp::DeviceReport*> byDevice;
+    for (const haccp::DeviceReport& report : *reports)
+        byDevice.insert(report.device, &report);
+    const auto drawChartOf = [&](PrintDevice& printer, const printpage::Item& item) {
+        const haccp::DeviceReport* report = byDevice.value(item.text);
+        if (!report)
+            return;
         QList<ReadingsChart::LimitStep> steps;
-        for (const auto& [when, limits] : haccp::limitSteps(report))
+        for (const auto& [when, limits] : haccp::limitSteps(*report))
             // Counted like the readings: local time read as if it were UTC.
             steps.append({when.isValid()
                               ? QDateTime(when.date(), when.time(), Qt::UTC).toSecsSinceEpoch() / 60
                               : fromMinute,
                           {limits.lower, limits.upper}});
-        chartLimits.insert(report.device, steps);
-    }
-    const haccp::ReportHeader header{request.workspace, request.from, request.to, now, haccp::actingUser()};
+        drawChart(printer, item.box, report->chartReadings, steps);
+    };
+
+    const sensors::LimitTrace trace = sensors::readLimitChanges(dataFolder(request));
+    const haccp::ReportHeader header{request.workspace,
+                                     request.from,
+                                     request.to,
+                                     now,
+                                     request.madeBy.isEmpty() ? sensors::systemAccount() : request.madeBy,
+                                     haccp::unreadableWithoutDevice(trace, request.from)};
     const QString title = haccp::reportTitle(request.workspace, request.from, request.to);
     QString pdfName = title + QStringLiteral(".pdf");
     for (QChar& c : pdfName)
@@ -99,19 +130,22 @@ recipeprint::Outcome printReport(const Request& request, const SSaveIni& prefs, 
     return recipeprint::printOrSaveAs(pdfName, request.programFolder, kA4Mm, false, [&](PrintDevice& device) {
         if (!device.isValid() || !device.begin(title))
             return false;
-        const QList<printpage::Items> pages = haccp::reportPages(header, reports, device.paper());
+        const QList<printpage::Items> pages = haccp::reportPages(
+            header, *reports, device.paper(), [&device](const QString& text, const printpage::Font& font) {
+                return device.textWidth(text, font);
+            });
+        total = devices + int(pages.size());
         for (qsizetype n = 0; n < pages.size(); ++n) {
             if (n > 0 && !device.newPage()) {
                 device.end();
                 return false;
             }
-            for (const printpage::Item& item : pages[n]) {
+            for (const printpage::Item& item : pages[n])
                 if (item.kind == printpage::Item::Kind::Picture)
-                    device.draw(item, chartImage(chartReadings.value(item.text), chartLimits.value(item.text),
-                                                 item.box.size()));
-                else
-                    device.draw(item);
-            }
+                    drawChartOf(device, item);
+            device.drawTexts(pages[n]);
+            // The job runs to its end once started; the steps only keep the window answering.
+            step(devices + int(n) + 1);
         }
         return device.end();
     });

@@ -2,7 +2,9 @@
 #include "haccp/HaccpPages.h"
 #include "view/RecipePrint.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class SSaveIni;
 
@@ -16,12 +18,21 @@ struct Request {
     QDate from;
     QDate to;
     QStringList devices; // history file names with ".dat", in report order
+    QString madeBy;      // the account of the operating system when empty
 };
 
-// The reports of the devices from the history files of "Serverdaten" and the limits in `prefs`.
-QList<haccp::DeviceReport> deviceReports(const Request& request, const SSaveIni& prefs);
+// Called after each step of the work with the steps done and the steps known so far; false cancels.
+using Progress = std::function<bool(int done, int total)>;
 
-recipeprint::Outcome printReport(const Request& request, const SSaveIni& prefs, const QDateTime& now);
+// The reports of the devices from the history files of "Serverdaten" and the limits in `prefs`;
+// with `chartReadings` each keeps its readings for the chart. Nothing when cancelled.
+std::optional<QList<haccp::DeviceReport>> deviceReports(const Request& request, const SSaveIni& prefs,
+                                                        bool chartReadings = false,
+                                                        const Progress& progress = {});
+
+// Nothing when cancelled before the job started; once it runs, the job is finished.
+std::optional<recipeprint::Outcome> printReport(const Request& request, const SSaveIni& prefs,
+                                                const QDateTime& now, const Progress& progress = {});
 
 // The line for the message area; empty when the report went to the printer.
 QString messageLine(const recipeprint::Outcome& outcome);

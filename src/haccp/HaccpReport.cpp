@@ -1,12 +1,14 @@
 #include "haccp/HaccpReport.h"
 
 #include "platform/Numbers.h"
+#include "sensors/Fields.h"
 #include "sensors/HistoryTable.h"
 #include "sensors/SensorKeys.h"
 
 #include <QHash>
 #include <QTimeZone>
 #include <algorithm>
+#include <array>
 
 namespace haccp {
 namespace {
@@ -15,20 +17,8 @@ struct Reading {
     double value = 0;
     int day = 0; // index of the period day it carries
     QByteArrayView reason;
+    QByteArrayView reasonBy;
 };
-
-// Field n (from 1) of a '#'-separated line.
-QByteArrayView fieldOf(QByteArrayView line, int n) {
-    qsizetype start = 0;
-    for (int i = 1; i < n; ++i) {
-        const qsizetype next = line.indexOf('#', start);
-        if (next < 0)
-            return {};
-        start = next + 1;
-    }
-    const qsizetype end = line.indexOf('#', start);
-    return line.sliced(start, end < 0 ? line.size() - start : end - start);
-}
 
 int twoDigits(QByteArrayView text, int at) {
     const char a = text[at], b = text[at + 1];
@@ -65,10 +55,12 @@ bool beyond(const DeviceLimits& limits, double reading, bool& above) {
 
 void apply(DeviceLimits& limits, const LimitChange& change, bool newValue) {
     const QString& text = newValue ? change.newValue : change.oldValue;
-    if (change.what == kWhatMin)
+    if (change.what == sensors::kWhatMin)
         limits.lower = sensors::limitValue(text);
-    else if (change.what == kWhatMax)
+    else if (change.what == sensors::kWhatMax)
         limits.upper = sensors::limitValue(text);
+    else if (change.what == sensors::kWhatSwitchedOff)
+        limits.switchedOff = text == QStringLiteral("1");
 }
 } // namespace
 
@@ -102,7 +94,8 @@ QList<std::pair<QDateTime, DeviceLimits>> limitSteps(const DeviceReport& report)
 }
 
 DeviceReport deviceReport(const QString& device, const QByteArray& history, const DeviceLimits& now,
-                          const QList<LimitChange>& allChanges, const QDate& from, const QDate& to) {
+                          const LimitTrace& trace, const QDate& from, const QDate& to,
+                          bool withChartReadings) {
     DeviceReport report;
     report.device = device;
     const int dayCount = int(from.daysTo(to)) + 1;
@@ -114,18 +107,35 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
         dayStarts.append(startOf(from.addDays(i)));
     const QDateTime periodStart = QDateTime::fromSecsSinceEpoch(dayStarts.first(), reportZone());
     const QDateTime periodEnd = QDateTime::fromSecsSinceEpoch(dayStarts.last(), reportZone());
-    report.limitsAtStart = limitsAt(now, allChanges, device, periodStart);
-    report.limitsAtEnd = limitsAt(now, allChanges, device, periodEnd);
-    for (const LimitChange& change : allChanges)
+    report.limitsAtStart = limitsAt(now, trace.changes, device, periodStart);
+    report.limitsAtEnd = limitsAt(now, trace.changes, device, periodEnd);
+    for (const LimitChange& change : trace.changes)
         if (change.device == device && change.when >= periodStart && change.when < periodEnd)
             report.changes.append(change);
+    for (const sensors::UnreadableTraceLine& line : trace.unreadable)
+        if (line.device == device && (!line.day.isValid() || line.day >= from))
+            ++report.unreadableTrace[line.day];
 
     // The readings of the period in file order. A day holds a few hundred lines: its date is read once.
     QList<Reading> readings;
+    // About as many lines as the file holds lines of 50 bytes, at the most.
+    readings.reserve(history.size() / 50);
+    if (withChartReadings)
+        report.chartReadings.reserve(history.size() / 50);
     QByteArrayView lastDateText;
     int lastDay = -1;
+    QDate lastDate;         // of the last line with a readable date
+    int undatedAtStart = 0; // unreadable lines before the first readable date
     qint64 previousAt = 0;
-    for (qsizetype pos = 0; pos < history.size();) {
+    const qint64 firstMinute = QDateTime(from, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() / 60;
+    const auto unreadable = [&](const QDate& date) {
+        if (!date.isValid())
+            ++undatedAtStart;
+        else if (date >= from && date <= to)
+            ++report.unreadableHistory[date];
+    };
+    qsizetype pos = history.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (pos < history.size()) {
         qsizetype end = history.indexOf('\n', pos);
         if (end < 0)
             end = history.size();
@@ -133,20 +143,40 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
         pos = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
-        const QByteArrayView dateText = fieldOf(line, 1);
+        const qsizetype firstHash = line.indexOf('#');
+        const QByteArrayView dateText = firstHash < 0 ? line : line.first(firstHash);
         if (dateText != lastDateText) {
             lastDateText = dateText;
             const QDate date = dateOf(dateText);
-            lastDay = date.isValid() ? int(from.daysTo(date)) : -1;
-            if (lastDay >= dayCount)
-                lastDay = -1;
+            if (date.isValid()) {
+                if (!lastDate.isValid() && undatedAtStart > 0) {
+                    // Lines before the first readable date belong to its day.
+                    if (date >= from && date <= to)
+                        report.unreadableHistory[date] += undatedAtStart;
+                    undatedAtStart = 0;
+                }
+                lastDate = date;
+                lastDay = int(from.daysTo(date));
+                if (lastDay < 0 || lastDay >= dayCount)
+                    lastDay = -1; // outside the period
+            } else {
+                lastDay = -2; // no date of its own
+            }
         }
-        if (lastDay < 0)
+        if (lastDay == -1)
             continue;
-        const std::optional<QTime> time = timeOf(fieldOf(line, 2));
-        const std::optional<double> value = numbers::readNumber(fieldOf(line, 8));
-        if (!time || !value)
+        if (lastDay == -2) {
+            if (!line.trimmed().isEmpty())
+                unreadable(lastDate);
             continue;
+        }
+        const std::array<QByteArrayView, 8> fields = sensors::historyFields(line);
+        const std::optional<QTime> time = timeOf(fields[1]);
+        const std::optional<double> value = numbers::readNumber(fields[7]);
+        if (!time || !value) {
+            unreadable(lastDate);
+            continue;
+        }
         const qint64 dayStart = dayStarts[lastDay];
         qint64 at = dayStart + time->msecsSinceStartOfDay() / 1000;
         if (dayStarts[lastDay + 1] - dayStart != 86400) {
@@ -163,8 +193,19 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
                 at += 3600;
         }
         previousAt = at;
-        readings.append({at, *value, lastDay, fieldOf(line, 3)});
+        readings.append({at, *value, lastDay, fields[2], fields[3]});
+        if (withChartReadings)
+            report.chartReadings.append(
+                {firstMinute + qint64(lastDay) * 1440 + time->msecsSinceStartOfDay() / 60000, *value});
     }
+    if (undatedAtStart > 0)
+        report.unreadableHistory[QDate()] += undatedAtStart;
+    // A clock set back must not fold the chart.
+    const auto earlier = [](const sensors::HistoryReading& a, const sensors::HistoryReading& b) {
+        return a.minute < b.minute;
+    };
+    if (!std::is_sorted(report.chartReadings.begin(), report.chartReadings.end(), earlier))
+        std::stable_sort(report.chartReadings.begin(), report.chartReadings.end(), earlier);
     report.readings = int(readings.size());
 
     // Per day.
@@ -238,8 +279,10 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
         }
         open->extreme =
             above ? std::max(open->extreme, reading.value) : std::min(open->extreme, reading.value);
-        if (open->reason.isEmpty() && !reading.reason.isEmpty())
+        if (open->reason.isEmpty() && !reading.reason.isEmpty()) {
             open->reason = QString::fromUtf8(reading.reason);
+            open->reasonBy = QString::fromUtf8(reading.reasonBy);
+        }
     }
     if (open) {
         open->durationSecs = readings.last().at - open->start.toSecsSinceEpoch();
@@ -248,6 +291,14 @@ DeviceReport deviceReport(const QString& device, const QByteArray& history, cons
     if (covered > 0)
         report.shareWithin = double(within) / double(covered);
     return report;
+}
+
+UnreadableLines unreadableWithoutDevice(const LimitTrace& trace, const QDate& from) {
+    UnreadableLines lines;
+    for (const sensors::UnreadableTraceLine& line : trace.unreadable)
+        if (line.device.isEmpty() && (!line.day.isValid() || line.day >= from))
+            ++lines[line.day];
+    return lines;
 }
 
 QString durationText(qint64 secs) {

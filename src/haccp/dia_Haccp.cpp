@@ -9,17 +9,20 @@
 #include "sensors/HistoryTable.h"
 #include "sensors/SensorKeys.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 dia_Haccp::dia_Haccp(const QStringList& devices, const QDate& today, const QFont& font, QWidget* parent)
-    : QDialog(parent), m_from(new QDateEdit(this)), m_to(new QDateEdit(this)), m_devices(new QListWidget(this)),
-      m_print(new QPushButton(QStringLiteral("Drucken"), this)) {
+    : QDialog(parent), m_from(new QDateEdit(this)), m_to(new QDateEdit(this)),
+      m_devices(new QListWidget(this)), m_print(new QPushButton(QStringLiteral("Drucken"), this)) {
     setWindowTitle(QStringLiteral("HACCP-BERICHT"));
     setFont(font);
     const auto [from, to] = haccp::defaultPeriod(today);
@@ -85,6 +88,26 @@ QString dia_Haccp::openReport(QWidget* parent, const QFont& font, const QString&
             QDialog::Accepted ||
         dialog.from() > dialog.to() || dialog.devices().isEmpty())
         return {};
-    const haccpprint::Request request{programFolder, workspace, dialog.from(), dialog.to(), dialog.devices()};
-    return haccpprint::messageLine(haccpprint::printReport(request, prefs, now));
+    const haccpprint::Request request{programFolder, workspace,        dialog.from(),
+                                      dialog.to(),   dialog.devices(), {}};
+    // A year of 20 devices takes seconds: the window answers meanwhile, and the report can be
+    // cancelled until its job starts.
+    QProgressDialog progress(QStringLiteral("HACCP-Bericht wird erstellt …"), QStringLiteral("Abbrechen"), 0,
+                             int(request.devices.size()), parent);
+    progress.setWindowTitle(Prompter::defaultCaption());
+    progress.setFont(font);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const std::optional<recipeprint::Outcome> outcome =
+        haccpprint::printReport(request, prefs, now, [&](int done, int total) {
+            if (done > int(request.devices.size()))
+                progress.setCancelButton(nullptr); // the job has started
+            progress.setMaximum(total);
+            progress.setValue(done);
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    return outcome ? haccpprint::messageLine(*outcome) : QString();
 }

@@ -27,3 +27,9 @@ public:
 private:
     QDateTime m_time;
 };
+
+// The hour that comes twice when summer time ends reads the same on both rounds: " MESZ" marks
+// a time of its first round, " MEZ" of its second; any other time gets nothing.
+QString repeatedHourMark(const QDateTime& time);
+// The round of a time in that hour that a mark ("MESZ" or "MEZ") names; other times as they are.
+QDateTime inRepeatedHour(const QDateTime& time, QStringView mark);

@@ -1,12 +1,14 @@
 #include "platform/PrintDevice.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QMarginsF>
 #include <QMutex>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 #include <cerrno>
 
 namespace {
@@ -105,6 +107,7 @@ bool PrintDevice::begin(const QString& documentName) {
     }
     m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                               QPainter::SmoothPixmapTransform);
+    m_fontSet = false;
     return true;
 }
 
@@ -121,9 +124,12 @@ bool PrintDevice::end() {
 }
 
 void PrintDevice::useFont(const printpage::Font& font) {
-    const QFont wanted = arial(font);
-    if (m_painter->font() != wanted)
-        m_painter->setFont(wanted);
+    // A report draws tens of thousands of texts in a few fonts: a font is made only when it changes.
+    if (m_fontSet && font.heightPx == m_font.heightPx && font.weight == m_font.weight)
+        return;
+    m_painter->setFont(arial(font));
+    m_font = font;
+    m_fontSet = true;
 }
 
 int PrintDevice::textWidth(const QString& text, const printpage::Font& font) {
@@ -141,7 +147,43 @@ void PrintDevice::draw(const printpage::Item& item, const QImage& image) {
             m_painter->drawImage(QRectF(item.box), image);
         return;
     }
+    drawTexts({item});
+}
+
+const QList<QGlyphRun>& PrintDevice::glyphRuns(const printpage::Item& item) {
     useFont(item.font);
-    // The item's corner is the top of the text, not its baseline.
-    m_painter->drawText(item.box.topLeft() + QPoint(0, m_painter->fontMetrics().ascent()), item.text);
+    // A text is laid out once per font: a report repeats the same dates and figures thousands of
+    // times. The runs start at the top of the text, as the item's corner does.
+    QHash<QString, QList<QGlyphRun>>& runs =
+        m_glyphRuns[(qint64(item.font.heightPx) << 16) | item.font.weight];
+    auto found = runs.constFind(item.text);
+    if (found == runs.cend()) {
+        QTextLayout layout(item.text, m_painter->font(), m_printer.get());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        found = runs.insert(item.text, layout.glyphRuns());
+    }
+    return *found;
+}
+
+void PrintDevice::drawTexts(const printpage::Items& items) {
+    if (!m_painter)
+        return;
+    for (const printpage::Item& item : items)
+        if (item.kind == printpage::Item::Kind::Text)
+            for (const QGlyphRun& run : glyphRuns(item))
+                m_painter->drawGlyphRun(item.box.topLeft(), run);
+}
+
+void PrintDevice::drawScaled(const QRect& box, const QSize& size,
+                             const std::function<void(QPainter&)>& paint) {
+    if (!m_painter || size.isEmpty())
+        return;
+    m_painter->save();
+    m_painter->translate(box.topLeft());
+    m_painter->scale(double(box.width()) / size.width(), double(box.height()) / size.height());
+    m_painter->setClipRect(QRect(QPoint(0, 0), size));
+    paint(*m_painter);
+    m_painter->restore();
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/PrintPage.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -47,12 +49,23 @@ public:
     int textWidth(const QString& text, const printpage::Font& font);
     // Draws a text item, or a picture item with the given image scaled into its box.
     void draw(const printpage::Item& item, const QImage& image = QImage());
+    // Draws the text items of a page; pictures are left to `draw`.
+    void drawTexts(const printpage::Items& items);
+    // Lets `paint` draw a picture of `size` pixels into the box, scaled to fill it: lines and texts
+    // stay lines and texts on the page, sharp at any resolution and small in a PDF.
+    void drawScaled(const QRect& box, const QSize& size, const std::function<void(QPainter&)>& paint);
 
 private:
     explicit PrintDevice(std::unique_ptr<QPrinter> printer);
     void useFont(const printpage::Font& font);
+    const QList<QGlyphRun>& glyphRuns(const printpage::Item& item);
 
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
     int m_error = 0;
+    // The font set on the painter, and its ascent.
+    printpage::Font m_font;
+    bool m_fontSet = false;
+    // Laid-out texts per font (height << 16 | weight).
+    QHash<qint64, QHash<QString, QList<QGlyphRun>>> m_glyphRuns;
 };

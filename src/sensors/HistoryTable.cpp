@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -23,7 +23,8 @@ QString textOf(QByteArrayView bytes) {
 }
 
 bool isAscii(QByteArrayView bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The order of the texts as QString compares them (UTF-16 code units); bytes of ASCII compare alike.
@@ -156,15 +157,7 @@ History historyOf(const QByteArray& utf8) {
         if (line.data() == canonical.constData())
             lastCopy = canonical;
 
-        // Fields 1 to 8 in one pass over the line.
-        std::array<QByteArrayView, 8> fields;
-        for (qsizetype start = 0, n = 0; n < 8; ++n) {
-            const qsizetype end = line.indexOf('#', start);
-            fields[n] = line.sliced(start, (end < 0 ? line.size() : end) - start);
-            if (end < 0)
-                break;
-            start = end + 1;
-        }
+        const std::array<QByteArrayView, 8> fields = historyFields(line);
         const QByteArrayView date = fields[0];
         const QByteArrayView time = fields[1];
         const QByteArrayView valueText = fields[7];
@@ -219,8 +212,7 @@ History historyOf(const QByteArray& utf8) {
     for (const auto& [date, day] : sorted)
         rows.append({date,
                      QStringLiteral("%1 - %2 Einträge: %3")
-                         .arg(textOf(day->first), textOf(day->last),
-                              QString::number(day->count)),
+                         .arg(textOf(day->first), textOf(day->last), QString::number(day->count)),
                      type, name, QStringLiteral("%1 - %2").arg(day->minimum).arg(day->maximum),
                      textOf(day->reason), address});
     return history;

@@ -103,13 +103,19 @@ QRect ReadingsChart::plotArea() const {
     return rect().adjusted(left, top, -right, -bottom);
 }
 
-int ReadingsChart::rowOf(double value) const {
-    const QRect plot = plotArea();
+int ReadingsChart::rowOf(double value) const { return rowIn(plotArea(), value); }
+
+int ReadingsChart::rowIn(const QRect& plot, double value) const {
     return plot.bottom() - int(std::lround((value - m_low) / (m_high - m_low) * (plot.height() - 1)));
 }
 
 void ReadingsChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter);
+}
+
+void ReadingsChart::paint(QPainter& painter) {
+    painter.setFont(font());
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QRect plot = plotArea();
     m_columns.clear();
@@ -145,7 +151,7 @@ void ReadingsChart::drawAxes(QPainter& painter, const QRect& plot) const {
     // Values: a grid line per step with its figure on the left.
     const double step = niceStep(m_high - m_low, std::max(2, plot.height() * 2 / (metrics.height() * 3)));
     for (double value = std::ceil(m_low / step) * step; value <= m_high; value += step) {
-        const int y = rowOf(value);
+        const int y = rowIn(plot, value);
         painter.setPen(kGridColour);
         painter.drawLine(plot.left(), y, plot.right(), y);
         painter.setPen(text);
@@ -187,7 +193,7 @@ void ReadingsChart::drawAxes(QPainter& painter, const QRect& plot) const {
 
 void ReadingsChart::drawLimit(QPainter& painter, const QRect& plot, int left, int right, double value,
                               const QColor& colour, const QString& caption) const {
-    const int y = rowOf(value);
+    const int y = rowIn(plot, value);
     QPen pen(colour, 2, Qt::DashLine);
     painter.setPen(pen);
     painter.drawLine(left + 1, y, right - 1, y);
@@ -214,22 +220,30 @@ void ReadingsChart::drawValues(QPainter& painter, const QRect& plot) {
     const int join = std::max(1, int(std::ceil(180 * columnsPerMinute)));
     const bool dots = m_columns.size() * 6 < plot.width();
 
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(kValueColour, 1.5));
+    // One call for all lines and one for all dots: a printed page takes each call as a path of its own.
+    QList<QLineF> lines;
+    lines.reserve(m_columns.size() * 2);
+    QPainterPath dotPath;
+    dotPath.setFillRule(Qt::WindingFill);
     const sensors::EnvelopeColumn* previous = nullptr;
     for (const sensors::EnvelopeColumn& column : m_columns) {
         const int x = plot.left() + column.x;
         if (previous && column.x - previous->x <= join)
-            painter.drawLine(QPointF(plot.left() + previous->x, rowOf(previous->last)),
-                             QPointF(x, rowOf(column.first)));
+            lines.append(QLineF(QPointF(plot.left() + previous->x, rowIn(plot, previous->last)),
+                                QPointF(x, rowIn(plot, column.first))));
         if (column.count > 1)
-            painter.drawLine(QPointF(x, rowOf(column.low)), QPointF(x, rowOf(column.high)));
-        if (dots) {
-            painter.setBrush(kValueColour);
-            painter.drawEllipse(QPointF(x, rowOf(column.first)), 2.5, 2.5);
-            painter.setBrush(Qt::NoBrush);
-        }
+            lines.append(QLineF(QPointF(x, rowIn(plot, column.low)), QPointF(x, rowIn(plot, column.high))));
+        if (dots)
+            dotPath.addEllipse(QPointF(x, rowIn(plot, column.first)), 2.5, 2.5);
         previous = &column;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(kValueColour, 1.5));
+    painter.drawLines(lines);
+    if (dots) {
+        painter.setBrush(kValueColour);
+        painter.drawPath(dotPath);
+        painter.setBrush(Qt::NoBrush);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -239,20 +253,23 @@ void ReadingsChart::drawMarks(QPainter& painter, const QRect& plot) {
     painter.setPen(QPen(kMarkColour, 1.5));
     painter.setBrush(kMarkColour);
     const double radius = std::max(3.0, fontMetrics().height() / 5.0);
+    QPainterPath marks;
+    marks.setFillRule(Qt::WindingFill);
     for (const sensors::EnvelopeColumn& column : m_columns) {
         const int x = plot.left() + column.x;
         // The limits in force at the column's time.
         const sensors::Limits& limits =
             limitsAt(m_from + qint64(column.x) * (m_to - m_from) / std::max(1, plot.width()));
         if (limits.upper && column.high > *limits.upper) {
-            painter.drawEllipse(QPointF(x, rowOf(column.high)), radius, radius);
+            marks.addEllipse(QPointF(x, rowIn(plot, column.high)), radius, radius);
             ++m_marks;
         }
         if (limits.lower && column.low < *limits.lower) {
-            painter.drawEllipse(QPointF(x, rowOf(column.low)), radius, radius);
+            marks.addEllipse(QPointF(x, rowIn(plot, column.low)), radius, radius);
             ++m_marks;
         }
     }
+    painter.drawPath(marks);
     painter.setBrush(Qt::NoBrush);
     painter.setRenderHint(QPainter::Antialiasing, false);
 }

@@ -30,6 +30,9 @@ public:
     // The pixel row of a value in the plot area.
     int rowOf(double value) const;
 
+    // Draws the chart at its size with any painter: a printed page gets lines and texts, not a picture.
+    void paint(QPainter& painter);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -41,6 +44,7 @@ private:
     void drawLimit(QPainter& painter, const QRect& plot, int left, int right, double value,
                    const QColor& colour, const QString& caption) const;
     const sensors::Limits& limitsAt(qint64 minute) const;
+    int rowIn(const QRect& plot, double value) const;
     int columnOf(qint64 minute, const QRect& plot) const;
     void drawValues(QPainter& painter, const QRect& plot);
     void drawMarks(QPainter& painter, const QRect& plot);

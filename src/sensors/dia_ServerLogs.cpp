@@ -6,27 +6,27 @@
 #include "controls/SEdit.h"
 #include "controls/SListCtrl.h"
 #include "controls/ScreenPlacement.h"
-#include "haccp/LimitTrace.h"
-#include "haccp/dia_Haccp.h"
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "sensors/HistoryTable.h"
+#include "sensors/LimitTrace.h"
 #include "sensors/ReadingsChart.h"
 #include "sensors/SensorKeys.h"
 #include "sensors/SpreadsheetExport.h"
 #include "settings/PrefsKeys.h"
 #include "settings/SSaveIni.h"
-#include "users/Preferences.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -37,10 +37,11 @@ constexpr int kExportIcon = 25;
 QString dataFolder() { return paths::join(paths::programFolder(), sensors::kDataFolder); }
 } // namespace
 
-dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& font, QWidget* parent)
-    : QDialog(parent), m_prefs(std::move(prefs)), m_font(font), m_devices(new QComboBox(this)),
-      m_lower(new SEdit(this)), m_upper(new SEdit(this)), m_table(new SListCtrl(this)),
-      m_export(new SButton(QStringLiteral("Export Tabelle"), this)),
+dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& font, Hooks hooks,
+                               QWidget* parent)
+    : QDialog(parent), m_prefs(std::move(prefs)), m_font(font), m_hooks(std::move(hooks)),
+      m_devices(new QComboBox(this)), m_lower(new SEdit(this)), m_upper(new SEdit(this)),
+      m_table(new SListCtrl(this)), m_export(new SButton(QStringLiteral("Export Tabelle"), this)),
       m_switchedOff(new QCheckBox(QStringLiteral("Ausgeschaltet"), this)), m_chart(new ReadingsChart(this)),
       m_report(new QPushButton(QStringLiteral("Bericht"), this)) {
     setWindowTitle(QStringLiteral("SERVER GERÄTE LOGS"));
@@ -95,6 +96,7 @@ dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& fon
     connect(m_switchedOff, &QCheckBox::clicked, this, &dia_ServerLogs::storeSwitchedOff);
     connect(m_export, &QPushButton::clicked, this, &dia_ServerLogs::exportTable);
     connect(m_report, &QPushButton::clicked, this, &dia_ServerLogs::printReport);
+    m_report->setVisible(bool(m_hooks.openReport));
     connect(&m_reading, &QFutureWatcher<sensors::History>::finished, this, &dia_ServerLogs::showRows);
     m_lower->installEventFilter(this);
     m_upper->installEventFilter(this);
@@ -111,8 +113,8 @@ dia_ServerLogs::dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& fon
 
 dia_ServerLogs::~dia_ServerLogs() { m_reading.waitForFinished(); }
 
-void dia_ServerLogs::open(QWidget* parent, const QFont& font, std::shared_ptr<SSaveIni> prefs) {
-    dia_ServerLogs dialog(std::move(prefs), font, parent);
+void dia_ServerLogs::open(QWidget* parent, const QFont& font, std::shared_ptr<SSaveIni> prefs, Hooks hooks) {
+    dia_ServerLogs dialog(std::move(prefs), font, std::move(hooks), parent);
     Prompter::current().openDialog(QStringLiteral("dia_ServerLogs"), [&dialog] { return dialog.exec(); });
 }
 
@@ -125,18 +127,8 @@ void dia_ServerLogs::selectDevice() {
     if (key.isEmpty())
         return;
     m_table->setRowCount(0);
-    QString value;
-    // An empty stored limit leaves the edit as it was.
-    if (m_prefs->getValue(prefs::kSectionDevices, key + sensors::kMinSuffix, value) && !value.isEmpty())
-        m_lower->setText(value);
-    value.clear();
-    if (m_prefs->getValue(prefs::kSectionDevices, key + sensors::kMaxSuffix, value) && !value.isEmpty())
-        m_upper->setText(value);
-    int off = 0;
-    m_prefs->getIntValue(prefs::kSectionDevices, key + sensors::kSwitchedOffSuffix, off);
-    m_switchedOff->setChecked(off != 0);
+    showStoredSettings();
     m_chart->setReadings({});
-    showLimitsInChart();
 
     // A year of history is read off the UI thread; the rows come when they are ready.
     ++m_readingFor;
@@ -185,8 +177,21 @@ void dia_ServerLogs::resizeEvent(QResizeEvent* event) {
     }
 }
 
+// The selected device's own settings; a device without a limit shows an empty edit.
+void dia_ServerLogs::showStoredSettings() {
+    const QString key = selectedKey();
+    m_lower->setText(sensors::storedDeviceSetting(*m_prefs, key, sensors::kMinSuffix));
+    m_upper->setText(sensors::storedDeviceSetting(*m_prefs, key, sensors::kMaxSuffix));
+    m_switchedOff->setChecked(sensors::storedDeviceSetting(*m_prefs, key, sensors::kSwitchedOffSuffix) !=
+                              QStringLiteral("0"));
+    showLimitsInChart();
+}
+
 bool dia_ServerLogs::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    // Another window in front is no leaving: the edit keeps its text until it is really left.
+    if (event->type() == QEvent::FocusOut && !m_storing &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         if (watched == m_lower)
             storeLimit(m_lower, sensors::kMinSuffix);
         else if (watched == m_upper)
@@ -199,11 +204,36 @@ void dia_ServerLogs::storeLimit(QLineEdit* edit, const QString& suffix) {
     const QString key = selectedKey();
     if (key.isEmpty())
         return;
+    const QString stored = sensors::storedDeviceSetting(*m_prefs, key, suffix);
     const QString text = sensors::limitText(edit->text());
-    if (!text.isEmpty())
-        edit->setText(text);
-    haccp::storeDeviceSetting(*m_prefs, dataFolder(), key, suffix, text);
+    // Left as it was shown: nothing is written.
+    if (text == sensors::limitText(stored)) {
+        edit->setText(stored);
+        return;
+    }
+    edit->setText(storeChange(key, suffix, text) ? text : stored);
     showLimitsInChart();
+}
+
+bool dia_ServerLogs::storeChange(const QString& key, const QString& suffix, const QString& value) {
+    m_storing = true;
+    const auto done = qScopeGuard([this] { m_storing = false; });
+    if (m_user.isEmpty() && m_hooks.askLogin)
+        m_user = m_hooks.askLogin(this).value_or(QString());
+    if (m_user.isEmpty())
+        return false;
+    if (sensors::storeDeviceSetting(*m_prefs, dataFolder(), key, suffix, value, m_user))
+        return true;
+    Prompter::current().message(QStringLiteral("Die Änderung ließ sich nicht speichern."));
+    return false;
+}
+
+void dia_ServerLogs::done(int result) {
+    if (!m_storing) {
+        storeLimit(m_lower, sensors::kMinSuffix);
+        storeLimit(m_upper, sensors::kMaxSuffix);
+    }
+    QDialog::done(result);
 }
 
 // The chart shows the limits as stored, the ones the alarms compare with.
@@ -221,8 +251,9 @@ void dia_ServerLogs::storeSwitchedOff() {
     const QString key = selectedKey();
     if (key.isEmpty())
         return;
-    haccp::storeDeviceSetting(*m_prefs, dataFolder(), key, sensors::kSwitchedOffSuffix,
-                              m_switchedOff->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    const bool off = m_switchedOff->isChecked();
+    if (!storeChange(key, sensors::kSwitchedOffSuffix, off ? QStringLiteral("1") : QStringLiteral("0")))
+        m_switchedOff->setChecked(!off);
 }
 
 void dia_ServerLogs::exportTable() {
@@ -252,13 +283,10 @@ void dia_ServerLogs::exportTable() {
     spreadsheet::writeWorkbook(path, headers, rows);
 }
 
-// The HACCP report of the workspace named in the preferences; where it went is said in a box, as
-// the viewer has no message area.
+// Where the report went is said in a box, as the viewer has no message area.
 void dia_ServerLogs::printReport() {
-    users::Preferences preferences;
-    users::readPreferences(*m_prefs, preferences);
-    const QString line =
-        dia_Haccp::openReport(this, m_font, paths::programFolder(), preferences.workspace, *m_prefs);
-    if (!line.isEmpty())
+    if (!m_hooks.openReport)
+        return;
+    if (const QString line = m_hooks.openReport(this); !line.isEmpty())
         Prompter::current().message(line);
 }

@@ -3,7 +3,9 @@
 #include <QFutureWatcher>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "sensors/HistoryTable.h"
 
@@ -18,14 +20,26 @@ class SListCtrl;
 class SSaveIni;
 
 // "SERVER GERÄTE LOGS": the day table of one sensor device, its limits and its switch, and the
-// table's export as a workbook.
+// table's export as a workbook. A change of a limit or the switch names a signed-in Mehlora user in
+// the trace of limit changes.
 class dia_ServerLogs : public QDialog {
     Q_OBJECT
 public:
-    dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& font, QWidget* parent = nullptr);
+    // What the viewer gets from other parts of the program.
+    struct Hooks {
+        // Asks for a Mehlora login: the user's name, nothing when cancelled or refused. Without it
+        // no limit can be changed.
+        std::function<std::optional<QString>(QWidget* parent)> askLogin;
+        // "Bericht": the temperature report; returns the line to show, empty for none. Without it
+        // the button is hidden.
+        std::function<QString(QWidget* parent)> openReport;
+    };
+
+    dia_ServerLogs(std::shared_ptr<SSaveIni> prefs, const QFont& font, Hooks hooks = {},
+                   QWidget* parent = nullptr);
     ~dia_ServerLogs() override;
 
-    static void open(QWidget* parent, const QFont& font, std::shared_ptr<SSaveIni> prefs);
+    static void open(QWidget* parent, const QFont& font, std::shared_ptr<SSaveIni> prefs, Hooks hooks);
 
     QComboBox* devices() const { return m_devices; }
     SEdit* lowerLimit() const { return m_lower; }
@@ -40,6 +54,8 @@ public:
 
     void exportTable();
     void printReport();
+    // Edits typed but not yet left are stored before the viewer closes.
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,11 +67,19 @@ private:
     void showRows();
     void storeLimit(QLineEdit* edit, const QString& suffix);
     void storeSwitchedOff();
+    // Stores a changed device setting under the signed-in user; false when nothing was stored.
+    bool storeChange(const QString& key, const QString& suffix, const QString& value);
+    void showStoredSettings();
     void showLimitsInChart();
     QString selectedKey() const;
 
     std::shared_ptr<SSaveIni> m_prefs;
     QFont m_font;
+    Hooks m_hooks;
+    // Signed in once per opening, at the first change.
+    QString m_user;
+    // A login box opened while storing takes the focus from the edit: that is no second leaving.
+    bool m_storing = false;
     QComboBox* m_devices;
     SEdit* m_lower;
     SEdit* m_upper;

@@ -1,12 +1,12 @@
 #pragma once
-#include "haccp/LimitTrace.h"
+#include "sensors/LimitTrace.h"
 
 #include <QByteArray>
 #include <QString>
 
 // The history of "Kühlraum 1" used by the rules and the printed report.
 namespace haccpfixture {
-using namespace haccp;
+using namespace sensors;
 
 inline QString s(const char* text) { return QString::fromUtf8(text); }
 
@@ -46,7 +46,7 @@ inline QByteArray marchHistory() {
 
 inline QList<LimitChange> marchChanges() {
     return {{QDateTime(QDate(2026, 3, 29), QTime(12, 0)), kDevice, kWhatMax, s("8.0"), s("7.0"), s("Anna")},
-            {QDateTime(QDate(2026, 3, 29), QTime(12, 5)), s("Tiefkühler.dat"), kWhatMax, s("-18.0"), s("-17.0"),
-             s("Anna")}};
+            {QDateTime(QDate(2026, 3, 29), QTime(12, 5)), s("Tiefkühler.dat"), kWhatMax, s("-18.0"),
+             s("-17.0"), s("Anna")}};
 }
 } // namespace haccpfixture

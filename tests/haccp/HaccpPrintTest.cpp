@@ -1,13 +1,15 @@
+#include "haccp/HaccpPrint.h"
+#include "HaccpFixture.h"
 #include "haccp/dia_Haccp.h"
 #include "platform/Clock.h"
 #include "platform/PrintDevice.h"
+#include "sensors/LimitTrace.h"
 #include "sensors/dia_ServerLogs.h"
 #include "settings/SSaveIni.h"
 #include "support/PdfText.h"
 #include "support/ProgramFolderScope.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
-#include "HaccpFixture.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -36,12 +38,11 @@ protected:
         Clock::install(&clock);
         // No printer: the report goes to "Ausdrucke" as a PDF.
         PrintDevice::routeDefaultPrinter([] { return nullptr; });
-        haccp::setSignedInUser(s("Jürgen"));
         dir.write(s("Serverdaten/Kühlraum 1.dat"), marchHistory());
         dir.write(s("Serverdaten/Kühlraum 2.dat"), line("10.02.2026", "06:00", "5.0"));
         QByteArray trace;
-        for (const haccp::LimitChange& change : marchChanges())
-            trace += haccp::traceLine(change).toUtf8() + '\n';
+        for (const sensors::LimitChange& change : marchChanges())
+            trace += sensors::traceLine(change).toUtf8() + '\n';
         dir.write(s("Serverdaten/Grenzwerte.log"), trace);
         prefs->load();
         prefs->setValue(s("Einstellungen"), s("AktuelleGruppe"), s("Backstube"), false);
@@ -51,7 +52,6 @@ protected:
     void TearDown() override {
         PrintDevice::routeDefaultPrinter({});
         Clock::install(nullptr);
-        haccp::setSignedInUser(QString());
     }
 
     TempDir dir;
@@ -61,7 +61,11 @@ protected:
 };
 
 TEST_F(HaccpPrint, ReportFromTheViewerReadsBackFigureByFigure) {
-    dia_ServerLogs viewer(prefs, QFont(s("Arial"), 12));
+    dia_ServerLogs::Hooks hooks;
+    hooks.openReport = [this](QWidget* parent) {
+        return dia_Haccp::openReport(parent, QFont(s("Arial"), 12), dir.path(), s("Backstube"), *prefs);
+    };
+    dia_ServerLogs viewer(prefs, QFont(s("Arial"), 12), hooks);
     viewer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     ScriptedPrompter prompter;
@@ -96,7 +100,7 @@ TEST_F(HaccpPrint, ReportFromTheViewerReadsBackFigureByFigure) {
     has(s("Zeitraum: 28.03.2026 bis 30.03.2026"));
     has(s("Geräte: Kühlraum 1, Kühlraum 2"));
     has(s("Erstellt am: 15.04.2026 09:30"));
-    has(s("Erstellt von: Jürgen"));
+    has(s("Erstellt von: ") + sensors::systemAccount());
     has(s("Gerät: Kühlraum 1"));
     has(s("Grenzwerte zu Beginn: MIN 2.0 MAX 8.0"));
     has(s("29.03.2026 12:00:00 MAX von 8.0 auf 7.0 durch Anna"));
@@ -117,7 +121,9 @@ TEST_F(HaccpPrint, ReportFromTheViewerReadsBackFigureByFigure) {
     has(s("Gerät: Kühlraum 2"));
     has(s("Keine Messwerte im Zeitraum."));
     has(s("Geprüft: ________________ Datum: ________________"));
-    EXPECT_EQ(pdftext::images(pdf), 1); // the chart of the one device with readings
+    // The chart of the one device with readings, drawn as lines and texts.
+    EXPECT_EQ(text.filter(s("Messwerte (69)")).size(), 1);
+    EXPECT_EQ(pdftext::images(pdf), 0);
     EXPECT_TRUE(text.last().contains(s("HACCP Backstube 28.03.2026 bis 30.03.2026 – Seite")));
 }
 
@@ -126,4 +132,35 @@ TEST_F(HaccpPrint, CancelledDialogPrintsNothing) {
     prompter.dialog(QDialog::Rejected);
     EXPECT_EQ(dia_Haccp::openReport(nullptr, QFont(), dir.path(), s("Backstube"), *prefs), QString());
     EXPECT_FALSE(QDir(dir.file(s("Ausdrucke"))).exists());
+}
+
+// The report reports each step; a cancel before the job starts prints nothing.
+TEST_F(HaccpPrint, StepsKeepTheWindowAnsweringAndACancelPrintsNothing) {
+    const haccpprint::Request request{dir.path(),
+                                      s("Backstube"),
+                                      QDate(2026, 3, 28),
+                                      QDate(2026, 3, 30),
+                                      {s("Kühlraum 1.dat"), s("Kühlraum 2.dat")},
+                                      {}};
+    QList<std::pair<int, int>> steps;
+    EXPECT_FALSE(haccpprint::printReport(request, *prefs, clock.now(), [&](int done, int total) {
+        steps.append({done, total});
+        return false;
+    }));
+    EXPECT_EQ(steps, (QList<std::pair<int, int>>{{1, 2}}));
+    EXPECT_FALSE(QDir(dir.file(s("Ausdrucke"))).exists());
+
+    steps.clear();
+    const std::optional<recipeprint::Outcome> outcome =
+        haccpprint::printReport(request, *prefs, clock.now(), [&](int done, int total) {
+            steps.append({done, total});
+            return true;
+        });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, recipeprint::Outcome::Kind::SavedAsPdf);
+    // Two devices, then each page.
+    ASSERT_GE(steps.size(), 3);
+    EXPECT_EQ(steps[1], (std::pair<int, int>{2, 2}));
+    EXPECT_EQ(steps.last().first, steps.last().second);
+    EXPECT_EQ(steps.last().first - 2, pdftext::pages(outcome->where));
 }

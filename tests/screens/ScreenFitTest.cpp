@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -245,8 +246,12 @@ TEST_F(ScreenFit, DialogsFitTheScreen) {
                            .arg(QString::asprintf("%02d", day))
                            .toUtf8();
         dir.write(s("Serverdaten/Kühlraum 1.dat"), history);
-        dia_ServerLogs viewer(std::make_shared<SSaveIni>(dir.file(s("Prefs.ini"))), large);
+        // With the report button, as the window opens it.
+        dia_ServerLogs::Hooks hooks;
+        hooks.openReport = [](QWidget*) { return QString(); };
+        dia_ServerLogs viewer(std::make_shared<SSaveIni>(dir.file(s("Prefs.ini"))), large, hooks);
         expectOnScreen(&viewer, "log viewer");
+        EXPECT_TRUE(viewer.reportButton()->isVisible());
         ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.table()->rowCount() == 28; }));
         expectFiguresFit(viewer.table(), {0, 1, 4, 6});
     }

@@ -32,7 +32,9 @@ protected:
     void SetUp() override { prefs->load(); }
 
     std::unique_ptr<dia_ServerLogs> openViewer() {
-        auto viewer = std::make_unique<dia_ServerLogs>(prefs, QFont(QStringLiteral("Arial"), 12));
+        dia_ServerLogs::Hooks hooks;
+        hooks.askLogin = [](QWidget*) { return std::optional<QString>(QStringLiteral("Anna")); };
+        auto viewer = std::make_unique<dia_ServerLogs>(prefs, QFont(QStringLiteral("Arial"), 12), hooks);
         viewer->show();
         viewer->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
@@ -135,14 +137,14 @@ TEST_F(LogViewer, LimitsAndSwitchAreStoredUnderTheSensorKeys) {
     leave(viewer->lowerLimit(), viewer->upperLimit());
     EXPECT_EQ(stored(s("Kühlraum 1.dat-MIN")), QString());
 
-    // The next device has no limits: the edits keep their numbers, and leaving one stores it there.
-    viewer->upperLimit()->setText(s("4.3"));
+    // The next device shows its own settings: no limits, switched off.
     viewer->devices()->setFocus();
     QTest::keyClick(viewer->devices(), Qt::Key_Down);
     waitForTable(*viewer);
     ASSERT_EQ(viewer->devices()->currentText(), s("Kühlraum 2.dat"));
-    EXPECT_EQ(viewer->upperLimit()->text(), s("4.3"));
+    EXPECT_EQ(viewer->upperLimit()->text(), QString());
     EXPECT_TRUE(viewer->switchedOff()->isChecked());
+    viewer->upperLimit()->setText(s("4.3"));
     leave(viewer->upperLimit(), viewer->lowerLimit());
     EXPECT_EQ(stored(s("Kühlraum 2.dat-MAX")), s("4.3"));
     EXPECT_EQ(stored(s("Kühlraum 2.dat-MIN")), s("<missing>"));
