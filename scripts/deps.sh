@@ -4,11 +4,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n
-  libsodium-dev libcurl4-openssl-dev
+  libsodium-dev libcurl4-openssl-dev libmosquitto-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pyftpdlib poppler-utils fonts-liberation fonts-noto-color-emoji
   xdg-utils desktop-file-utils shared-mime-info minisign python3-aiosmtpd
-  cups printer-driver-cups-pdf
+  cups printer-driver-cups-pdf mosquitto mosquitto-clients openssl
 )
 missing=()
 for p in "${packages[@]}"; do

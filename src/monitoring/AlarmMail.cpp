@@ -71,6 +71,15 @@ MailText alarmText(const AlarmEvent& e, const QString& workspace) {
                   QStringLiteral(" °C seit ") + since;
         what = QStringLiteral("Der Sensor meldet wieder Werte innerhalb der Grenzen.");
         break;
+    case AlarmKind::NoBroker:
+        subject = QStringLiteral("keine Verbindung zum Broker seit ") + since;
+        what = QStringLiteral(
+            "Mehlora erreicht den MQTT-Broker nicht: Messwerte der Funk-Sensoren kommen nicht an.");
+        break;
+    case AlarmKind::BrokerBack:
+        subject = QStringLiteral("Entwarnung: Verbindung zum Broker seit ") + since;
+        what = QStringLiteral("Mehlora erreicht den MQTT-Broker wieder.");
+        break;
     }
     if (e.repeated)
         subject = QStringLiteral("Weiterhin: ") + subject;
@@ -78,11 +87,22 @@ MailText alarmText(const AlarmEvent& e, const QString& workspace) {
 
     QStringList body;
     body << QStringLiteral("Mehlora Temperaturüberwachung, Arbeitsbereich \"") + workspace + u'"' << QString()
-         << what << QString() << QStringLiteral("Gerät: ") + e.device;
+         << what << QString();
+    if (e.kind == AlarmKind::NoBroker || e.kind == AlarmKind::BrokerBack) {
+        body << QStringLiteral("Broker: ") + e.device
+             << (e.kind == AlarmKind::NoBroker ? QStringLiteral("Keine Verbindung seit: ")
+                                               : QStringLiteral("Wieder verbunden seit: ")) +
+                    when(e.since);
+        if (e.repeated)
+            body << QString()
+                 << QStringLiteral("Diese Meldung wird wiederholt, solange der Zustand besteht.");
+        return {subject, body.join(u'\n')};
+    }
+    body << QStringLiteral("Gerät: ") + e.device;
     if (e.kind != AlarmKind::Silent || e.value != 0 || e.limits.lower || e.limits.upper)
         body << QStringLiteral("Letzter Wert: ") + number(e.value) + QStringLiteral(" °C");
     body << limitsLine(e.limits);
-    body << (e.kind == AlarmKind::Silent ? QStringLiteral("Letzte Messung: ")
+    body << (e.kind == AlarmKind::Silent     ? QStringLiteral("Letzte Messung: ")
              : e.kind == AlarmKind::AllClear ? QStringLiteral("Wieder im Bereich seit: ")
                                              : QStringLiteral("Abweichung seit: ")) +
                 when(e.since);

@@ -6,7 +6,6 @@
 #include "sensors/Fields.h"
 #include "sensors/HistoryTable.h"
 #include "sensors/SensorKeys.h"
-#include "settings/Connections.h"
 #include "settings/PrefsKeys.h"
 #include "settings/SSaveIni.h"
 
@@ -22,9 +21,7 @@ QString stored(const SSaveIni& prefs, const QString& key) {
 
 AlarmMonitor::AlarmMonitor(const QString& programFolder, sensors::StoreSource prefs,
                            std::function<void(const QString&)> report, int tickMs, int retryMs)
-    : m_programFolder(programFolder), m_connectionsPath(connections::pathIn(programFolder)),
-      m_connectionsStamp(nativepaths::changeStamp(m_connectionsPath)),
-      m_config(readAlarmConfig(programFolder)), m_prefs(std::move(prefs)), m_report(std::move(report)),
+    : m_config(readAlarmConfig(programFolder)), m_prefs(std::move(prefs)), m_report(std::move(report)),
       m_rules(m_config.timing),
       m_sender(std::make_unique<MailSender>(m_config, paths::join(programFolder, kQueueFolder), retryMs)) {
     // Devices known from earlier runs: a sensor that never speaks again is an alarm too.
@@ -50,18 +47,13 @@ AlarmMonitor::AlarmMonitor(const QString& programFolder, sensors::StoreSource pr
     m_tick.start(tickMs);
 }
 
-void AlarmMonitor::reloadConfigIfChanged() {
-    const nativepaths::ChangeStamp stamp = nativepaths::changeStamp(m_connectionsPath);
-    if (stamp == m_connectionsStamp)
-        return;
-    m_connectionsStamp = stamp;
-    m_config = readAlarmConfig(m_programFolder);
+void AlarmMonitor::setConfig(const AlarmConfig& config) {
+    m_config = config;
     m_rules.setTiming(m_config.timing);
     m_sender->setConfig(m_config);
 }
 
 void AlarmMonitor::reading(const QString& device, double value) {
-    reloadConfigIfChanged();
     DeviceLimits limits;
     if (const std::shared_ptr<SSaveIni> store = m_prefs ? m_prefs() : nullptr) {
         const QString key = device + sensors::kHistorySuffix;
@@ -74,7 +66,6 @@ void AlarmMonitor::reading(const QString& device, double value) {
 }
 
 void AlarmMonitor::tick() {
-    reloadConfigIfChanged();
     QSet<QString> switchedOff;
     if (const std::shared_ptr<SSaveIni> store = m_prefs ? m_prefs() : nullptr) {
         const QString suffix = sensors::kHistorySuffix + sensors::kSwitchedOffSuffix;
@@ -87,6 +78,13 @@ void AlarmMonitor::tick() {
     post(m_rules.tick(Clock::current().now(), switchedOff));
 }
 
+void AlarmMonitor::broker(bool connected, const QDateTime& since, const QString& host) {
+    if (connected)
+        post(m_rules.brokerBack(since));
+    else
+        m_rules.brokerLost(host, since);
+}
+
 QString AlarmMonitor::workspace() const {
     const std::shared_ptr<SSaveIni> store = m_prefs ? m_prefs() : nullptr;
     return store ? store->value(prefs::kCurrentWorkspace) : QString();
@@ -96,6 +94,8 @@ void AlarmMonitor::post(const QList<AlarmEvent>& events) {
     for (const AlarmEvent& event : events) {
         const MailText text = alarmText(event, workspace());
         qInfo().noquote() << QStringLiteral("Alarm:") << text.subject;
+        if (m_raised)
+            m_raised(event, text);
         // Without a mail server the rules still follow every device, so that the first alarm after
         // the settings are filled in is right; nothing is queued for nobody.
         if (m_config.sends() && !m_sender->post(text, Clock::current().now()) && m_report)

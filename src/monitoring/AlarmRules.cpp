@@ -48,11 +48,35 @@ QDateTime AlarmRules::breachSince(const QString& device) const {
     return it == m_devices.constEnd() || it->breach == Breach::None ? QDateTime() : it->breachSince;
 }
 
+void AlarmRules::brokerLost(const QString& broker, const QDateTime& since) {
+    m_broker = broker;
+    if (!m_brokerLost.isValid())
+        m_brokerLost = since;
+}
+
+QList<AlarmEvent> AlarmRules::brokerBack(const QDateTime& now) {
+    QList<AlarmEvent> events;
+    if (m_brokerSent.isValid())
+        events.append({m_broker, AlarmKind::BrokerBack, 0, {}, now, false});
+    m_brokerLost = QDateTime();
+    m_brokerSent = QDateTime();
+    return events;
+}
+
 QList<AlarmEvent> AlarmRules::tick(const QDateTime& now, const QSet<QString>& switchedOff) {
     const qint64 delay = qint64(m_timing.delayMinutes) * 60;
     const qint64 silence = qint64(m_timing.silenceMinutes) * 60;
     const qint64 repeat = qint64(std::max(1, m_timing.repeatHours)) * 3600;
     QList<AlarmEvent> events;
+    if (m_brokerLost.isValid()) {
+        if (!m_brokerSent.isValid() && m_brokerLost.secsTo(now) > silence) {
+            events.append({m_broker, AlarmKind::NoBroker, 0, {}, m_brokerLost, false});
+            m_brokerSent = now;
+        } else if (m_brokerSent.isValid() && m_brokerSent.secsTo(now) >= repeat) {
+            events.append({m_broker, AlarmKind::NoBroker, 0, {}, m_brokerLost, true});
+            m_brokerSent = now;
+        }
+    }
     QStringList names = m_devices.keys();
     names.sort(); // mails go out in a fixed order
     for (const QString& name : names) {

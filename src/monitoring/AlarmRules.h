@@ -22,7 +22,7 @@ struct DeviceLimits {
     std::optional<double> upper;
 };
 
-enum class AlarmKind { Above, Below, Silent, AllClear };
+enum class AlarmKind { Above, Below, Silent, AllClear, NoBroker, BrokerBack };
 
 struct AlarmEvent {
     QString device;
@@ -51,6 +51,11 @@ public:
     // When the device's standing breach began; invalid while it is within its limits.
     QDateTime breachSince(const QString& device) const;
 
+    // The MQTT broker that brings readings, named `broker`: out of reach since `since` is an alarm
+    // once it lasts longer than the silence of a sensor; its return gives the all-clear.
+    void brokerLost(const QString& broker, const QDateTime& since);
+    QList<AlarmEvent> brokerBack(const QDateTime& now);
+
 private:
     enum class Breach { None, Above, Below };
     struct Device {
@@ -68,6 +73,9 @@ private:
 
     AlarmTiming m_timing;
     QHash<QString, Device> m_devices;
+    QString m_broker;
+    QDateTime m_brokerLost; // invalid while the broker is reached
+    QDateTime m_brokerSent; // invalid until the loss was mailed
 };
 
 } // namespace monitoring

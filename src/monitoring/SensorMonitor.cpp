@@ -3,6 +3,11 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "sensors/SensorKeys.h"
+#include "settings/Connections.h"
+#include "settings/PrefsKeys.h"
+#include "settings/SSaveIni.h"
+
+#include <QCryptographicHash>
 
 namespace monitoring {
 
@@ -11,7 +16,9 @@ SensorMonitor::SensorMonitor(QString programFolder, SensorOwnership::Holder self
                              int mailRetryMs)
     : m_programFolder(std::move(programFolder)), m_prefs(std::move(prefs)), m_firmware(std::move(firmware)),
       m_surface(std::move(surface)), m_alarmTickMs(alarmTickMs), m_mailRetryMs(mailRetryMs),
-      m_ownership(m_programFolder, self) {}
+      m_ownership(m_programFolder, self) {
+    connect(&m_connectionsCheck, &QTimer::timeout, this, &SensorMonitor::checkConnections);
+}
 
 SensorMonitor::~SensorMonitor() { stop(); }
 
@@ -29,6 +36,7 @@ SensorMonitor::Start SensorMonitor::start(quint16 port) {
         surface.readingStored = [this](const QString& device, double value) { readingStored(device, value); };
         m_station = std::make_unique<sensors::SensorStation>(sensorFolder(), m_prefs, m_firmware, surface);
         m_station->setScheduledBackup(m_backup);
+        startMqtt();
     }
     m_port = port;
     // The server before anything that may ask: a question must never leave the port unheard.
@@ -39,6 +47,9 @@ SensorMonitor::Start SensorMonitor::start(quint16 port) {
 }
 
 void SensorMonitor::stop() {
+    m_connectionsCheck.stop();
+    // First: what the broker counts as delivered still goes into the history.
+    m_mqtt.reset();
     m_station.reset();
     m_alarms.reset();
     m_wanted.reset();
@@ -64,9 +75,67 @@ std::optional<QString> SensorMonitor::keepQuestion(const QString& device, bool u
     return std::nullopt;
 }
 
+void SensorMonitor::startMqtt() {
+    m_mqtt = std::make_unique<MqttSensors>(
+        [this](const QString& message) {
+            if (m_station)
+                m_station->process(message);
+        },
+        [this](const QString& line) {
+            if (m_surface.appendMessageLine)
+                m_surface.appendMessageLine(line);
+        });
+    connect(m_mqtt.get(), &MqttSensors::connectionChanged, this,
+            [this](bool connected, const QDateTime& since) {
+                if (m_alarms)
+                    m_alarms->broker(connected, since, m_mqtt->config().host);
+            });
+    m_alarms->setRaised([this](const AlarmEvent& event, const MailText& text) {
+        static const QStringList kinds{QStringLiteral("über MAX"),      QStringLiteral("unter MIN"),
+                                       QStringLiteral("keine Messung"), QStringLiteral("Entwarnung"),
+                                       QStringLiteral("kein Broker"),   QStringLiteral("Broker wieder da")};
+        if (m_mqtt && event.kind != AlarmKind::NoBroker && event.kind != AlarmKind::BrokerBack)
+            m_mqtt->publishAlarm(event.device, kinds.value(int(event.kind)), text.subject,
+                                 Clock::current().now());
+    });
+    m_connectionsKnown = false;
+    checkConnections();
+    m_connectionsCheck.start(m_alarmTickMs);
+}
+
+void SensorMonitor::checkConnections() {
+    if (!m_alarms || !m_mqtt)
+        return;
+    const nativepaths::ChangeStamp stamp = nativepaths::changeStamp(connections::pathIn(m_programFolder));
+    if (m_connectionsKnown && stamp == m_connectionsStamp)
+        return;
+    const bool first = !m_connectionsKnown;
+    m_connectionsKnown = true;
+    m_connectionsStamp = stamp;
+    if (!first)
+        m_alarms->setConfig(readAlarmConfig(m_programFolder));
+    m_mqtt->configure(readMqttConfig(m_programFolder, defaultClientId()));
+}
+
+QString SensorMonitor::defaultClientId() const {
+    const std::shared_ptr<SSaveIni> prefs = m_prefs ? m_prefs() : nullptr;
+    QString installation = prefs ? prefs->value(prefs::kInstallationCode) : QString();
+    if (installation.isEmpty())
+        installation = m_programFolder;
+    const QString workspace = prefs ? prefs->value(prefs::kCurrentWorkspace) : QString();
+    return QStringLiteral("mehlora-") +
+           QString::fromLatin1(
+               QCryptographicHash::hash((workspace + u'|' + installation).toUtf8(), QCryptographicHash::Sha1)
+                   .toHex()
+                   .left(12));
+}
+
 void SensorMonitor::readingStored(const QString& device, double value) {
+    checkConnections();
     if (m_alarms)
         m_alarms->reading(device, value);
+    if (m_mqtt)
+        m_mqtt->publishReading(device, value, Clock::current().now());
     if (!m_wanted || m_wanted->first != device)
         return;
     const bool upper = m_wanted->second;

@@ -1,14 +1,18 @@
 #pragma once
 #include "monitoring/AlarmMonitor.h"
+#include "monitoring/MqttSensors.h"
 #include "monitoring/PendingReasons.h"
 #include "monitoring/SensorOwnership.h"
+#include "platform/NativePaths.h"
 #include "sensors/SensorStation.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 // Whoever owns the sensors, the window or the service, looks after them the same way: the server
-// first, then history, limits, kept limit questions and e-mail alarms. Only the surface differs: a
+// first, then the sensors of an MQTT broker, history, limits, kept limit questions and e-mail
+// alarms. Only the surface differs: a
 // window shows lamp, status line and message area and asks the questions; the service writes its
 // journal and keeps the questions for a window.
 namespace monitoring {
@@ -50,10 +54,17 @@ public:
     QString listenFailure() const;
     QString sensorFolder() const;
     AlarmMonitor* alarms() { return m_alarms.get(); }
+    MqttSensors* mqtt() { return m_mqtt.get(); }
+    // Reads "Verbindungen.ini" again when it changed: [Alarm] and [MQTT] count from now on.
+    void checkConnections();
 
 private:
     std::optional<QString> keepQuestion(const QString& device, bool upper);
     void readingStored(const QString& device, double value);
+    void startMqtt();
+    // One session at the broker for window and service alike: made of the workspace and the
+    // installation.
+    QString defaultClientId() const;
 
     QString m_programFolder;
     sensors::StoreSource m_prefs;
@@ -64,6 +75,10 @@ private:
     SensorOwnership m_ownership;
     std::unique_ptr<AlarmMonitor> m_alarms;
     std::unique_ptr<sensors::SensorStation> m_station;
+    std::unique_ptr<MqttSensors> m_mqtt;
+    QTimer m_connectionsCheck;
+    nativepaths::ChangeStamp m_connectionsStamp;
+    bool m_connectionsKnown = false;
     std::function<void()> m_backup;
     quint16 m_port = 0;
     // The question asked for during the reading being processed, kept once it is stored.

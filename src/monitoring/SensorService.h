@@ -35,6 +35,7 @@ public:
     bool owns() const { return m_monitor.owns(); }
     bool listening() const { return m_monitor.listening(); }
     AlarmMonitor* alarms() { return m_monitor.alarms(); }
+    MqttSensors* mqtt() { return m_monitor.mqtt(); }
 
 Q_SIGNALS:
     void serverStarted(quint16 port, bool listening);

@@ -28,6 +28,9 @@ public:
     QString listenFailure() const;
     void keepListening();
     void dailyCheck();
+    // A message from elsewhere than the server (a sensor on an MQTT broker), handled as the server
+    // hands a message on: with its sender as the last field.
+    QString process(const QString& message) { return m_readings.processSensorMessage(message); }
 
     // What runs after the daily check: the scheduled backup of the sensor data, once it exists.
     void setScheduledBackup(std::function<void()> start) { m_backup = std::move(start); }

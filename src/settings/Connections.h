@@ -40,6 +40,18 @@ inline const SettingKey kAlarmDelay{kAlarmSection, QStringLiteral("Verzögerung 
 inline const SettingKey kAlarmSilence{kAlarmSection, QStringLiteral("Stille Minuten")};
 inline const SettingKey kAlarmRepeat{kAlarmSection, QStringLiteral("Wiederholen Stunden")};
 
+// The MQTT broker that off-the-shelf sensors publish to, and what of it becomes a reading.
+inline const QString kMqttSection = QStringLiteral("MQTT");
+inline const SettingKey kMqttBroker{kMqttSection, QStringLiteral("Broker")};
+inline const SettingKey kMqttUser{kMqttSection, QStringLiteral("Benutzer")};
+inline const SettingKey kMqttPassword{kMqttSection, QStringLiteral("Passwort")};
+inline const SettingKey kMqttCaFile{kMqttSection, QStringLiteral("CA Datei")};
+inline const SettingKey kMqttClientId{kMqttSection, QStringLiteral("Client ID")};
+inline const SettingKey kMqttSubscriptions{kMqttSection, QStringLiteral("Abonnements")};
+inline const SettingKey kMqttDevices{kMqttSection, QStringLiteral("Geräte")};
+inline const SettingKey kMqttSite{kMqttSection, QStringLiteral("Betrieb")};
+inline const SettingKey kMqttPublish{kMqttSection, QStringLiteral("Veröffentlichen")};
+
 // The file in a program folder (which ends in "/").
 QString pathIn(const QString& programFolder);
 

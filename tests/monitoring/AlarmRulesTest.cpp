@@ -1,5 +1,5 @@
-#include "monitoring/AlarmMail.h"
 #include "monitoring/AlarmRules.h"
+#include "monitoring/AlarmMail.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,11 @@ TEST(AlarmRules, OneMailPerConditionAndDeviceNeverOnePerReading) {
          {{0, 9.4}, {5, 9.6}, {10, 9.8}, {15, 9.9}, {16, 10.0}, {25, 10.1}, {30, 6.0}},
          {"15 above", "30 clear"}},
         {"the delay counts from the first reading beyond, not the last",
-         {{0, 9.0}, {14, 9.0}, {15, std::nullopt}}, {"15 above"}},
+         {{0, 9.0}, {14, 9.0}, {15, std::nullopt}},
+         {"15 above"}},
         {"below the minimum likewise", {{0, 1.0}, {15, 1.2}, {20, 3.0}}, {"15 below", "20 clear"}},
-        {"a breach that flips side starts its delay anew", {{0, 9.0}, {10, 1.0}, {24, 1.0}, {25, 1.0}},
+        {"a breach that flips side starts its delay anew",
+         {{0, 9.0}, {10, 1.0}, {24, 1.0}, {25, 1.0}},
          {"25 below"}},
         {"exactly on the limit is in range", {{0, 8.0}, {20, 2.0}, {25, 8.0}}, {}},
         {"repeated every four hours while it stands",
@@ -73,10 +75,12 @@ TEST(AlarmRules, OneMailPerConditionAndDeviceNeverOnePerReading) {
         {"silence is an alarm, the next reading ends it",
          {{0, 5.0}, {30, std::nullopt}, {31, std::nullopt}, {40, std::nullopt}, {50, 5.0}},
          {"31 silent", "50 clear"}},
-        {"silence repeats too", {{0, 5.0}, {31, std::nullopt}, {270, std::nullopt}, {271, std::nullopt}},
+        {"silence repeats too",
+         {{0, 5.0}, {31, std::nullopt}, {270, std::nullopt}, {271, std::nullopt}},
          {"31 silent", "271 silent+"}},
         {"breach, then silence, then back in range: three mails",
-         {{0, 9.4}, {15, 9.4}, {46, std::nullopt}, {60, 5.0}}, {"15 above", "46 silent", "60 clear"}},
+         {{0, 9.4}, {15, 9.4}, {46, std::nullopt}, {60, 5.0}},
+         {"15 above", "46 silent", "60 clear"}},
         {"a sensor back from silence still beyond its limit gets no all-clear",
          {{0, 9.4}, {15, 9.4}, {46, std::nullopt}, {60, 9.4}, {70, 5.0}},
          {"15 above", "46 silent", "70 clear"}},
@@ -121,9 +125,9 @@ TEST(AlarmMail, GermanTextsWithDeviceValuesLimitsSinceAndWorkspace) {
 }
 
 TEST(AlarmMail, MessageHeadersAreEncodedAndCannotBeInjected) {
-    const QByteArray mail = composeMessage(
-        s("alarm@baeckerei.example"), {s("a@example.org"), s("b@example.org")},
-        {s("Kühlraum\r\nBcc: evil@example.org"), s("Zeile 1\nZeile 2")}, kStart);
+    const QByteArray mail =
+        composeMessage(s("alarm@baeckerei.example"), {s("a@example.org"), s("b@example.org")},
+                       {s("Kühlraum\r\nBcc: evil@example.org"), s("Zeile 1\nZeile 2")}, kStart);
     const QByteArray headers = mail.left(mail.indexOf("\r\n\r\n"));
     EXPECT_FALSE(headers.contains("\r\nBcc:"));
     EXPECT_TRUE(headers.contains("Subject: =?UTF-8?B?"));
