@@ -1,8 +1,11 @@
 #include "monitoring/MqttConfig.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
 #include "settings/Connections.h"
 #include "settings/SSaveIni.h"
 
+#include <QFile>
 #include <QUrl>
 
 namespace monitoring {
@@ -107,6 +110,35 @@ QString deviceNamesText(const QHash<QString, QString>& names) {
     for (const QString& device : devices)
         lines.append(device + u'=' + names.value(device));
     return lines.join(u'\n');
+}
+
+bool saveDeviceNames(const QString& programFolder, const QHash<QString, QString>& names, QString* reason) {
+    const QString path = connections::pathIn(programFolder);
+    SSaveIni store(path);
+    if (!store.load() && QFile::exists(path)) {
+        if (reason)
+            *reason = QStringLiteral("Die Datei \"Verbindungen.ini\" ist nicht lesbar.");
+        return false;
+    }
+    store.setValue(connections::kMqttDevices.section, connections::kMqttDevices.key, deviceNamesText(names),
+                   false);
+    atomicfile::clearLastError();
+    if (atomicfile::writeOwnerOnly(path, store.toBytes()))
+        return true;
+    if (reason)
+        *reason = atomicfile::lastFailureText();
+    return false;
+}
+
+QStringList heardDevices(const QString& sensorFolder) {
+    QFile file(paths::join(sensorFolder, kHeardDevicesFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList devices;
+    for (const QString& line : QString::fromUtf8(file.read(1 << 20)).split(u'\n', Qt::SkipEmptyParts))
+        if (!devices.contains(line.trimmed()) && !line.trimmed().isEmpty())
+            devices.append(line.trimmed());
+    return devices;
 }
 
 MqttConfig readMqttConfig(const QString& programFolder, const QString& defaultClientId) {

@@ -59,5 +59,13 @@ QString formatName(MqttFormat format);
 // then its Mehlora name), and back.
 QHash<QString, QString> parseDeviceNames(const QString& text);
 QString deviceNamesText(const QHash<QString, QString>& names);
+// Writes the device names into "Verbindungen.ini" (owner-only, every other setting kept); false
+// with the German reason when it cannot.
+bool saveDeviceNames(const QString& programFolder, const QHash<QString, QString>& names, QString* reason);
+
+// Devices heard on the broker without a Mehlora name of their own, one per line in the data folder,
+// so that the settings offer them for naming whoever owns the sensors.
+inline const QString kHeardDevicesFile = QStringLiteral("MQTT-Geräte.txt");
+QStringList heardDevices(const QString& sensorFolder);
 
 } // namespace monitoring

@@ -1,6 +1,8 @@
 #include "monitoring/MqttSensors.h"
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "sensors/HistoryFile.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -25,8 +27,11 @@ bool isTopicLevel(const QString& text) {
 }
 
 MqttSensors::MqttSensors(std::function<void(const QString&)> feed, std::function<void(const QString&)> log,
-                         QObject* parent)
-    : QObject(parent), m_feed(std::move(feed)), m_log(std::move(log)) {
+                         QString sensorFolder, QObject* parent)
+    : QObject(parent), m_feed(std::move(feed)), m_log(std::move(log)),
+      m_sensorFolder(std::move(sensorFolder)) {
+    const QStringList heard = heardDevices(m_sensorFolder);
+    m_heard = QSet<QString>(heard.begin(), heard.end());
     connect(&m_client, &MqttClient::message, this, &MqttSensors::handle);
     connect(&m_client, &MqttClient::connectionChanged, this, [this](bool connected, const QString& reason) {
         if (connected != m_wasConnected) {
@@ -113,6 +118,11 @@ void MqttSensors::handle(const QString& topic, const QByteArray& payload, int mi
         for (const MqttReading& reading : result.readings) {
             if (subscription.format == MqttFormat::Mehlora)
                 m_remoteDevices.insert(reading.device);
+            else if (const bool named = !m_config.devices.key(reading.device).isEmpty();
+                     !named && !m_sensorFolder.isEmpty() && !m_heard.contains(reading.device)) {
+                m_heard.insert(reading.device);
+                sensors::appendLineToFile(paths::join(m_sensorFolder, kHeardDevicesFile), reading.device);
+            }
             m_feed(QStringLiteral("login#Thermometer#") + reading.device + u'#' + valueText(reading.celsius) +
                    QStringLiteral("#0#mqtt:") + m_config.host);
         }

@@ -19,8 +19,10 @@ class MqttSensors : public QObject {
 public:
     // `feed` takes a sensor message as the TCP server hands it on; `log` takes a German line for
     // the journal or the message area.
+    // Devices heard without a Mehlora name are noted in `sensorFolder` (empty: nowhere).
     MqttSensors(std::function<void(const QString& message)> feed,
-                std::function<void(const QString& line)> log, QObject* parent = nullptr);
+                std::function<void(const QString& line)> log, QString sensorFolder = {},
+                QObject* parent = nullptr);
     ~MqttSensors() override;
 
     // Connects with the settings, or takes new ones: only a change of broker, account or
@@ -57,6 +59,8 @@ private:
     QQueue<QByteArray> m_recentOrder;
     QSet<QString> m_remoteDevices;
     QHash<QString, QDateTime> m_refusalSaid; // topic → when its last refusal was logged: once an hour each
+    QString m_sensorFolder;
+    QSet<QString> m_heard; // devices noted as heard without a name
     int m_refused = 0;
     bool m_wasConnected = false;
     QString m_connectionSaid;

@@ -84,7 +84,8 @@ void SensorMonitor::startMqtt() {
         [this](const QString& line) {
             if (m_surface.appendMessageLine)
                 m_surface.appendMessageLine(line);
-        });
+        },
+        sensorFolder());
     connect(m_mqtt.get(), &MqttSensors::connectionChanged, this,
             [this](bool connected, const QDateTime& since) {
                 if (m_alarms)

@@ -2,6 +2,7 @@
 
 #include "controls/ScreenPlacement.h"
 #include "monitoring/MailQueue.h"
+#include "monitoring/MqttGeraete.h"
 #include "platform/AtomicFile.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
@@ -84,6 +85,8 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     m_testMailButton = button(QStringLiteral("Test-Mail"), QStringLiteral("testMail"), this);
     m_testMailButton->setToolTip(
         QStringLiteral("Schickt eine Alarm-Mail zur Probe an die Empfänger in \"Verbindungen.ini\""));
+    // Sensors on an MQTT broker and their names in Mehlora.
+    QPushButton* mqttButton = button(QStringLiteral("&MQTT-Geräte …"), QStringLiteral("mqttDevices"), this);
     QPushButton* okButton = button(QStringLiteral("OK"), QStringLiteral("ok"), this);
     QPushButton* cancelButton = button(QStringLiteral("Abbrechen"), QStringLiteral("cancel"), this);
     okButton->setDefault(true);
@@ -113,7 +116,8 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     grid->addWidget(m_temperatureLogBox, row, 1);
     grid->addWidget(m_testMailButton, row++, 2, 1, 2);
     grid->addWidget(m_portLabel, row, 0);
-    grid->addWidget(m_portEdit, row++, 1);
+    grid->addWidget(m_portEdit, row, 1);
+    grid->addWidget(mqttButton, row++, 2, 1, 2);
     grid->addWidget(okButton, row, 2);
     grid->addWidget(cancelButton, row, 3);
 
@@ -129,6 +133,8 @@ Einstellung::Einstellung(const SettingsFields& fields, QWidget* parent)
     connect(m_autoStartBox, &QCheckBox::clicked, this, &Einstellung::autoStartClicked);
     connect(m_temperatureLogBox, &QCheckBox::clicked, this, &Einstellung::temperatureLogClicked);
     connect(m_testMailButton, &QPushButton::clicked, this, &Einstellung::testMailClicked);
+    connect(mqttButton, &QPushButton::clicked, this,
+            [this] { MqttGeraete::open(this, m_fields.programFolder); });
     connect(okButton, &QPushButton::clicked, this, &Einstellung::accept);
     connect(cancelButton, &QPushButton::clicked, this, &Einstellung::reject);
 

@@ -278,6 +278,7 @@ TEST_F(MqttService, ThreeThermometersAppearUnderTheirMehloraNamesAndHostileMessa
     ASSERT_TRUE(broker.publish(s("zigbee2mqtt/TK1"), R"({"temperature":-18.2,"battery":90})"));
     ASSERT_TRUE(broker.publish(s("tele/kuehl1/SENSOR"), R"({"DS18B20":{"Temperature":4.5},"TempUnit":"C"})"));
     ASSERT_TRUE(broker.publish(s("shellyht-0815/status/temperature:0"), R"({"id":0,"tC":6.1})"));
+    ASSERT_TRUE(broker.publish(s("zigbee2mqtt/Keller"), R"({"temperature":12})")); // no name yet
     ASSERT_TRUE(broker.publish(s("zigbee2mqtt/TK1"), QByteArray(5000, 'x')));
     ASSERT_TRUE(broker.publish(s("zigbee2mqtt/TK1"), R"({"temperature":"NaN"})"));
     ASSERT_TRUE(historyHas(s("Tiefkühler"), 1));
@@ -290,6 +291,9 @@ TEST_F(MqttService, ThreeThermometersAppearUnderTheirMehloraNamesAndHostileMessa
     EXPECT_EQ(history(s("Tiefkühler")).size(), 1); // the refused ones stored nothing
     EXPECT_TRUE(journal.has(s("MQTT-Meldung abgelehnt (zigbee2mqtt/TK1): zu groß (mehr als 4096 Bytes)")));
     EXPECT_FALSE(QFileInfo::exists(dir.file(s("Serverdaten/TK1.dat"))));
+    // Heard without a Mehlora name: kept under its own, and offered in the settings for naming.
+    ASSERT_TRUE(historyHas(s("Keller"), 1));
+    EXPECT_EQ(heardDevices(dir.file(s("Serverdaten"))), QStringList{s("Keller")});
 }
 
 // The service stopped while a hundred readings are published: the broker keeps them for the

@@ -1,6 +1,7 @@
 #include "SmtpPeer.h"
 #include "app/CMehloraDlg.h"
 #include "app/Wiring.h"
+#include "monitoring/MqttGeraete.h"
 #include "monitoring/SensorService.h"
 #include "platform/Paths.h"
 #include "sensors/SensorTestSupport.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -258,4 +260,45 @@ TEST_F(CoolRoomWindow, WindowAndServiceGiveTheSameFirmwareReply) {
     ASSERT_TRUE(
         pumpUntil([&] { return window->serverAddressText().endsWith(u':' + QString::number(port)); }, 30000));
     EXPECT_EQ(sendReading(port, "login#Thermometer#Kuehlraum#4.0#1.2"), QByteArray("O\0K\0", 4));
+}
+
+// "MQTT-Geräte" in the settings: what was named and what was heard, a name given, kept owner-only
+// beside the other settings; a name that cannot be a device is refused.
+TEST(MqttDevicesDialog, NamesTheHeardDevicesAndKeepsTheOtherSettings) {
+    TempDir dir;
+    ScriptedPrompter prompter;
+    SSaveIni connections(dir.file(QStringLiteral("Verbindungen.ini")));
+    connections.setValue(s("MQTT"), s("Broker"), s("mqtt://127.0.0.1:1883"), false);
+    connections.setValue(s("MQTT"), s("Geräte"), s("kuehl1=Kühlraum 1"), false);
+    ASSERT_TRUE(connections.save());
+    dir.write(QStringLiteral("Serverdaten/MQTT-Geräte.txt"), "TK1\nkuehl1\n");
+    MqttGeraete dialog(dir.path());
+    dialog.show();
+    QTableWidget* table = dialog.table();
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(0, 0)->text(), s("kuehl1"));
+    EXPECT_EQ(table->item(0, 1)->text(), s("Kühlraum 1"));
+    EXPECT_EQ(table->item(1, 0)->text(), s("TK1"));
+    EXPECT_EQ(table->item(2, 0)->text(), QString()); // room for one more
+
+    table->item(1, 1)->setText(s("Tief/kühler"));
+    dialog.findChild<QPushButton*>(s("ok"))->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(prompter.lastText().startsWith(s("Der Name \"Tief/kühler\" kann kein Gerätename sein.")));
+
+    table->item(1, 1)->setText(s("Tiefkühler"));
+    table->item(2, 0)->setText(s("shellyht-0815"));
+    EXPECT_EQ(table->rowCount(), 4);
+    table->item(2, 1)->setText(s("Kühltheke"));
+    dialog.findChild<QPushButton*>(s("ok"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    SSaveIni saved(dir.file(QStringLiteral("Verbindungen.ini")));
+    ASSERT_TRUE(saved.load());
+    QString names;
+    saved.getValue(s("MQTT"), s("Geräte"), names);
+    EXPECT_EQ(names, s("TK1=Tiefkühler\nkuehl1=Kühlraum 1\nshellyht-0815=Kühltheke"));
+    QString broker;
+    saved.getValue(s("MQTT"), s("Broker"), broker);
+    EXPECT_EQ(broker, s("mqtt://127.0.0.1:1883"));
+    EXPECT_EQ(QFile::permissions(dir.file(QStringLiteral("Verbindungen.ini"))) & 0x0077, 0);
 }
