@@ -9,7 +9,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = mehlora ] || fail "Package is $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version $(field Version), the build says $version"
 depends=$(field Depends)
-for needed in libqt6widgets6 libqt6svg6 libqt6printsupport6 libsodium libcurl qt6-qpa-plugins \
+for needed in libqt6widgets6 libqt6svg6 libqt6printsupport6 libsodium libcurl libmosquitto qt6-qpa-plugins \
   qt6-translations-l10n fonts-liberation fonts-noto-color-emoji; do
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done

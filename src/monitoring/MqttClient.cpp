@@ -76,6 +76,7 @@ bool MqttClient::start(const MqttConfig& config, QString* reason) {
     for (const MqttSubscription& subscription : config.subscriptions)
         m_filters.append(subscription.filter.toUtf8());
     mosquitto_connect_callback_set(m_mosquitto, &MqttClient::onConnect);
+    mosquitto_subscribe_callback_set(m_mosquitto, &MqttClient::onSubscribe);
     mosquitto_disconnect_callback_set(m_mosquitto, &MqttClient::onDisconnect);
     mosquitto_message_callback_set(m_mosquitto, &MqttClient::onMessage);
     m_stopping = false;
@@ -149,8 +150,18 @@ void MqttClient::onConnect(mosquitto* mosq, void* self, int rc) {
             Qt::QueuedConnection);
         return;
     }
+    // Connected counts from the moment every subscription stands: nothing sent before is missed.
+    client->m_subscribing = int(client->m_filters.size());
     for (const QByteArray& filter : client->m_filters)
         mosquitto_subscribe(mosq, nullptr, filter.constData(), 1);
+    if (client->m_filters.isEmpty())
+        onSubscribe(mosq, self, 0, 0, nullptr);
+}
+
+void MqttClient::onSubscribe(mosquitto*, void* self, int, int, const int*) {
+    auto* client = static_cast<MqttClient*>(self);
+    if (--client->m_subscribing > 0)
+        return;
     client->m_connected = true;
     QMetaObject::invokeMethod(
         client, [client] { Q_EMIT client->connectionChanged(true, QString()); }, Qt::QueuedConnection);

@@ -41,6 +41,7 @@ Q_SIGNALS:
 
 private:
     static void onConnect(mosquitto*, void* self, int rc);
+    static void onSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
     static void onDisconnect(mosquitto*, void* self, int rc);
     static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
 
@@ -49,6 +50,7 @@ private:
     mosquitto* m_mosquitto = nullptr;
     QList<QByteArray> m_filters;
     std::atomic<bool> m_connected{false};
+    std::atomic<int> m_subscribing{0}; // subscriptions not yet confirmed by the broker
     std::thread m_network;
     std::mutex m_stopLock;
     std::condition_variable m_stopSignal;

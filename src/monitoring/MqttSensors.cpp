@@ -123,6 +123,7 @@ void MqttSensors::handle(const QString& topic, const QByteArray& payload, int mi
                 m_heard.insert(reading.device);
                 sensors::appendLineToFile(paths::join(m_sensorFolder, kHeardDevicesFile), reading.device);
             }
+            ++m_readings;
             m_feed(QStringLiteral("login#Thermometer#") + reading.device + u'#' + valueText(reading.celsius) +
                    QStringLiteral("#0#mqtt:") + m_config.host);
         }

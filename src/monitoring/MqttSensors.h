@@ -34,6 +34,8 @@ public:
     // Messages refused since the start (too large, no number, no temperature of this world, a
     // device name that cannot be one).
     int refusedCount() const { return m_refused; }
+    // Readings handed on since the start.
+    int readingCount() const { return m_readings; }
 
     // A reading stored here, for the head office: retained, so that it finds the last one at once.
     void publishReading(const QString& device, double celsius, const QDateTime& at);
@@ -62,6 +64,7 @@ private:
     QString m_sensorFolder;
     QSet<QString> m_heard; // devices noted as heard without a name
     int m_refused = 0;
+    int m_readings = 0;
     bool m_wasConnected = false;
     QString m_connectionSaid;
 };
