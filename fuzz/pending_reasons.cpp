@@ -10,11 +10,10 @@ using namespace fuzzsupport;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = bytesOf(data, size);
     const monitoring::PendingList list = monitoring::parsePendingReasons(bytes);
-    // Every line that holds a byte, but for a byte-order mark at the very start.
+    // Every line that holds a byte, but for a line that is only a byte-order mark.
     qsizetype lines = 0;
-    const QList<QByteArray> split = bytes.split('\n');
-    for (qsizetype i = 0; i < split.size(); ++i)
-        lines += (i == 0 && split[i] == "\xEF\xBB\xBF") || split[i].isEmpty() ? 0 : 1;
+    for (const QByteArray& line : bytes.split('\n'))
+        lines += line.isEmpty() || line == "\xEF\xBB\xBF" ? 0 : 1;
     require(list.reasons.size() + list.unreadable == lines, "a line neither read nor counted");
 
     const QString folder = freshFolder();

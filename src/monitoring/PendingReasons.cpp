@@ -59,17 +59,19 @@ bool isEventLine(const QString& line, const QString& stamp, const std::optional<
     return line.startsWith(stamp + u'#') && sensors::field(line, 3).isEmpty() && breaks(line, limit, upper);
 }
 
-// Rewrites the list without the answered question; lines that could not be read stay.
+// Rewrites the list without the answered question; lines that could not be read stay byte for byte.
 bool removeFromList(const QString& sensorFolder, const PendingReason& answered) {
     QFile file(listPath(sensorFolder));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QList<QByteArray> lines = file.readAll().split('\n');
     file.close();
-    lines.removeIf([&](const QString& line) { return parseLine(line) == answered; });
+    lines.removeIf([&](const QByteArray& line) {
+        return line.isEmpty() || parseLine(QString::fromUtf8(line)) == answered;
+    });
     if (lines.isEmpty())
         return QFile::remove(listPath(sensorFolder));
-    return atomicfile::write(listPath(sensorFolder), (lines.join(u'\n') + u'\n').toUtf8());
+    return atomicfile::write(listPath(sensorFolder), lines.join('\n') + '\n');
 }
 
 void storeReason(const QString& sensorFolder, SSaveIni& prefs, const PendingReason& pending,
@@ -110,6 +112,9 @@ bool keepPendingReason(const QString& sensorFolder, const PendingReason& reason)
 PendingList parsePendingReasons(const QByteArray& bytes) {
     PendingList list;
     for (const QString& line : QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts)) {
+        // A byte-order mark is no line, wherever an editor left it.
+        if (line == QStringView(u"\uFEFF"))
+            continue;
         if (const std::optional<PendingReason> reason = parseLine(line))
             list.reasons.append(*reason);
         else
