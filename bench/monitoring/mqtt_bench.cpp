@@ -3,6 +3,7 @@
 // alarm rules either way. The broker is a real Mosquitto on 127.0.0.1; a publisher of its own
 // sends QoS 1 messages from another thread, as Zigbee2MQTT would.
 #include "BenchSupport.h"
+#include "SensorFeed.h"
 
 #include "monitoring/MqttSensors.h"
 #include "monitoring/SensorService.h"
@@ -28,62 +29,12 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kDevices = 20;
+using namespace sensorfeed;
 constexpr int kReadings = 400;
 constexpr int kRuns = 11;
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-
-QString device(int i) { return QStringLiteral("Kühlraum %1").arg(i, 2, 10, QLatin1Char('0')); }
-QString value(int round, int n) { return QString::number(4.0 + ((round * kReadings + n) % 10) / 10.0); }
-
-int connectTo(quint16 port, int sensor) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 10 + sensor);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            return fd;
-        ::usleep(20000);
-    }
-    ::close(fd);
-    return -1;
-}
-
 // 20 sensors over TCP, each answered before it sends again.
-void feedTcp(quint16 port, int round) {
-    std::vector<int> sensors;
-    for (int i = 0; i < kDevices; ++i)
-        sensors.push_back(connectTo(port, i));
-    for (int n = 0; n < kReadings; ++n) {
-        const int i = n % kDevices;
-        const QByteArray message = (QStringLiteral("login#Thermometer#") + device(i) + u'#' +
-                                    value(round, n) + QStringLiteral("#1.0"))
-                                       .toUtf8();
-        if (::send(sensors[i], message.constData(), size_t(message.size()), 0) != message.size())
-            break;
-        char reply[4];
-        size_t got = 0;
-        while (got < sizeof reply) {
-            const ssize_t r = ::recv(sensors[i], reply + got, sizeof reply - got, 0);
-            if (r <= 0)
-                break;
-            got += size_t(r);
-        }
-    }
-    for (int fd : sensors)
-        ::close(fd);
-}
+void feedTcp(quint16 port, int round) { feed(port, kReadings, round); }
 
 // The same readings as Zigbee2MQTT publishes them, QoS 1, from one connection.
 void feedMqtt(quint16 brokerPort, int round) {
@@ -95,7 +46,8 @@ void feedMqtt(quint16 brokerPort, int round) {
     mosquitto_loop_start(publisher);
     for (int n = 0; n < kReadings; ++n) {
         const QByteArray topic = (QStringLiteral("zigbee2mqtt/") + device(n % kDevices)).toUtf8();
-        const QByteArray payload = (QStringLiteral("{\"temperature\":") + value(round, n) + u'}').toUtf8();
+        const QByteArray payload =
+            (QStringLiteral("{\"temperature\":") + value(kReadings, round, n) + u'}').toUtf8();
         mosquitto_publish(publisher, nullptr, topic.constData(), int(payload.size()), payload.constData(), 1,
                           false);
     }

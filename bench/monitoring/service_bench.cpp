@@ -2,6 +2,7 @@
 // window's server (the same station without alarms), both fed by 20 sensors over TCP on 127.0.0.1
 // from a thread of their own; and the resident memory of `mehlora --sensoren` serving 20 devices.
 #include "BenchSupport.h"
+#include "SensorFeed.h"
 
 #include "monitoring/SensorService.h"
 #include "platform/Paths.h"
@@ -26,61 +27,9 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kDevices = 20;
+using namespace sensorfeed;
 constexpr int kReadings = 400; // per timed run, spread over the devices (each one fsynced twice)
 constexpr int kRuns = 15;
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0); // free on every address, as the server listens on all
-    return probe.serverPort();
-}
-
-// Each sensor from an address of its own: the server keeps one connection per address.
-int connectTo(quint16 port, int sensor) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 10 + sensor);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            return fd;
-        ::usleep(20000);
-    }
-    ::close(fd);
-    return -1;
-}
-
-// 20 sensors, each answered before it sends again; true when every reading got its "OK".
-bool feed(quint16 port, int readings, int round) {
-    std::vector<int> sensors;
-    for (int i = 0; i < kDevices; ++i)
-        sensors.push_back(connectTo(port, i));
-    bool ok = true;
-    for (int n = 0; n < readings && ok; ++n) {
-        const int i = n % kDevices;
-        const QByteArray message = QStringLiteral("login#Thermometer#Kühlraum %1#%2#1.0")
-                                       .arg(i, 2, 10, QLatin1Char('0'))
-                                       .arg(4.0 + ((round * readings + n) % 10) / 10.0)
-                                       .toUtf8();
-        ok = ::send(sensors[i], message.constData(), size_t(message.size()), 0) == message.size();
-        char reply[4];
-        size_t got = 0;
-        while (ok && got < sizeof reply) {
-            const ssize_t r = ::recv(sensors[i], reply + got, sizeof reply - got, 0);
-            ok = r > 0;
-            got += r > 0 ? size_t(r) : 0;
-        }
-    }
-    for (int fd : sensors)
-        ::close(fd);
-    return ok;
-}
 
 // Runs the event loop until the sensors of another thread are done.
 double timedFeed(quint16 port, int round) {
@@ -104,9 +53,8 @@ void writeSettings(const QString& folder, quint16 port) {
     prefs.setValue(prefs::kServerStart.section, prefs::kServerStart.key, QStringLiteral("1"), false);
     prefs.setValue(prefs::kServerPort.section, prefs::kServerPort.key, QString::number(port), false);
     for (int i = 0; i < kDevices; ++i)
-        prefs.setValue(prefs::kSectionDevices,
-                       QStringLiteral("Kühlraum %1.dat-MAX").arg(i, 2, 10, QLatin1Char('0')),
-                       QStringLiteral("8.0"), false);
+        prefs.setValue(prefs::kSectionDevices, device(i) + QStringLiteral(".dat-MAX"), QStringLiteral("8.0"),
+                       false);
     prefs.save();
     // Alarms on, to a mail server that is not there: the rules run for every reading.
     SSaveIni connections(paths::join(folder, QStringLiteral("Verbindungen.ini")));

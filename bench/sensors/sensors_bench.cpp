@@ -48,12 +48,15 @@ void baseline(const QString& folder, const QString& prefsPath, const QByteArray&
               bool sync) {
     for (int n = 0; n < kBatch; ++n) {
         const int i = n % kDevices;
-        QFile file(folder + device(i) + QStringLiteral(".dat"));
-        file.open(QIODevice::WriteOnly | QIODevice::Append);
-        file.write(QStringLiteral("07.03.2024#05:04###%1\n").arg(message(i, round * kBatch + n)).toUtf8());
-        if (sync)
-            atomicfile::syncData(file);
-        file.close();
+        const QString path = folder + device(i) + QStringLiteral(".dat");
+        const QByteArray line = QStringLiteral("07.03.2024#05:04###%1\n").arg(message(i, round * kBatch + n)).toUtf8();
+        if (sync) {
+            atomicfile::append(path, line); // written and on the disk
+        } else {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly | QIODevice::Append);
+            file.write(line);
+        }
         atomicfile::write(prefsPath, prefsBytes);
     }
 }

@@ -52,16 +52,16 @@ bool editAfterLogin(CMehloraDlg& window, const EditorOpener& openEditor, const S
     bool reinitialise = false;
     users::EditSteps steps;
     steps.openSettings = [&] {
-        SettingsFields fields{folder,
-                              prefs.workspace,
-                              QString(), // the dialog reads it from "gruppe.ini" itself
-                              QString(), // no user is selected
-                              QString::number(prefs.fontSize),
-                              prefs.fullScreen,
-                              prefs.autoStart,
-                              prefs.serverStart,
-                              QString::number(prefs.serverPort),
-                              login.userName};
+        SettingsFields fields;
+        fields.programFolder = folder;
+        fields.workspace = prefs.workspace;
+        // The backup folder comes from "gruppe.ini" in the dialog itself; no user is selected.
+        fields.fontSize = QString::number(prefs.fontSize);
+        fields.largeStart = prefs.fullScreen;
+        fields.autoStart = prefs.autoStart;
+        fields.temperatureLog = prefs.serverStart;
+        fields.port = QString::number(prefs.serverPort);
+        fields.loggedInUser = login.userName;
         fields.versionsPerRecipe = QString::number(versions::limit());
         return users::openSettings(&window, fields);
     };

@@ -38,7 +38,6 @@ SensorMonitor::Start SensorMonitor::start(quint16 port) {
         m_station->setScheduledBackup(m_backup);
         startMqtt();
     }
-    m_port = port;
     // The server before anything that may ask: a question must never leave the port unheard.
     m_station->start(port);
     if (takingOver && !pendingReasons(sensorFolder()).isEmpty() && m_surface.questionsWaiting)

@@ -80,7 +80,6 @@ private:
     nativepaths::ChangeStamp m_connectionsStamp;
     bool m_connectionsKnown = false;
     std::function<void()> m_backup;
-    quint16 m_port = 0;
     // The question asked for during the reading being processed, kept once it is stored.
     std::optional<std::pair<QString, bool>> m_wanted;
     // The breach each device's last kept question belongs to: one question per breach.

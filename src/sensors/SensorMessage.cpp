@@ -39,8 +39,9 @@ bool isAcceptableDeviceName(const QString& name) {
     // every reading without a word).
     if ((name + kHistorySuffix).toUtf8().size() > 255)
         return false;
+    // A "#" would split the history line; a name from an MQTT topic could bring one.
     for (QChar c : name)
-        if (c == u'"' || c == u'=' || c == u'[' || c == u']' || c == QChar(0xFEFF))
+        if (c == u'"' || c == u'=' || c == u'[' || c == u']' || c == u'#' || c == QChar(0xFEFF))
             return false;
     return true;
 }

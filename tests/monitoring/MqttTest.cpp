@@ -182,6 +182,12 @@ TEST(MqttPayload, FormatsBecomeReadingsAndHostileMessagesAreRefused) {
          subscription(MqttFormat::Number, 2),
          {},
          "ungültiger Gerätename"},
+        {"a field separator (found by fuzzing)",
+         "zigbee2mqtt/Tief#kühler",
+         R"({"temperature":-18})",
+         subscription(MqttFormat::Zigbee2Mqtt),
+         {},
+         "ungültiger Gerätename"},
     };
     for (const Case& c : cases) {
         const MqttMessageResult result = readMqttMessage(s(c.topic), c.payload, c.subscription, names);
