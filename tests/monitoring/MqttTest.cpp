@@ -5,6 +5,8 @@
 
 #include "MosquittoPeer.h"
 #include "SmtpPeer.h"
+#include "haccp/HaccpPages.h"
+#include "haccp/HaccpReport.h"
 #include "platform/Clock.h"
 #include "sensors/Fields.h"
 #include "sensors/SensorTestSupport.h"
@@ -489,4 +491,11 @@ TEST_F(MqttService, ASiteBridgedToTheHeadOfficeShowsUpThere) {
         QString::fromUtf8(office.read(s("Serverdaten/Filiale Nord: Kühlraum 1.dat"))).split(u'\n').first();
     EXPECT_EQ(sensors::field(line, 7), s("Filiale Nord: Kühlraum 1"));
     EXPECT_EQ(sensors::field(line, 8), s("4.5"));
+    // The head office's HACCP record counts the site's readings under the site's name.
+    const QDate today = QDate::currentDate();
+    const haccp::DeviceReport report = haccp::deviceReport(
+        s("Filiale Nord: Kühlraum 1.dat"), office.read(s("Serverdaten/Filiale Nord: Kühlraum 1.dat")),
+        haccp::DeviceLimits{}, haccp::LimitTrace{}, today.addDays(-1), today.addDays(1));
+    EXPECT_GE(report.readings, 1);
+    EXPECT_EQ(haccp::deviceName(report.device), s("Filiale Nord: Kühlraum 1"));
 }
