@@ -20,6 +20,7 @@ struct AlarmTiming {
 struct DeviceLimits {
     std::optional<double> lower;
     std::optional<double> upper;
+    bool operator==(const DeviceLimits&) const = default;
 };
 
 enum class AlarmKind { Above, Below, Silent, AllClear, NoBroker, BrokerBack };

@@ -111,9 +111,11 @@ bool keepPendingReason(const QString& sensorFolder, const PendingReason& reason)
 
 PendingList parsePendingReasons(const QByteArray& bytes) {
     PendingList list;
-    for (const QString& line : QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts)) {
-        // A byte-order mark is no line, wherever an editor left it.
-        if (line == QStringView(u"\uFEFF"))
+    // Line by line as the rewrite reads them, so both see the same questions: a byte-order mark
+    // that starts a line is no part of it, wherever an editor left it.
+    for (const QByteArray& bytesOfLine : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(bytesOfLine);
+        if (line.isEmpty())
             continue;
         if (const std::optional<PendingReason> reason = parseLine(line))
             list.reasons.append(*reason);

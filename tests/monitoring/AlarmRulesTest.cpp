@@ -34,6 +34,10 @@ QString kindName(AlarmKind kind) {
         return QStringLiteral("silent");
     case AlarmKind::AllClear:
         return QStringLiteral("clear");
+    case AlarmKind::NoBroker:
+        return QStringLiteral("nobroker");
+    case AlarmKind::BrokerBack:
+        return QStringLiteral("brokerback");
     }
     return {};
 }

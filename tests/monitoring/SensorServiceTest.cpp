@@ -323,6 +323,30 @@ TEST_F(OneCoolRoom, UnansweredQuestionsWaitAndAReasonNamesWhoGaveIt) {
     EXPECT_EQ(left.unreadable, 1);
 }
 
+// A list an editor saved: byte-order marks at the start of lines, one alone on a line. What is read
+// as a question is what the rewrite removes, and a line that could not be read stays byte for byte
+// (found by fuzzing: a question behind a mark was counted unreadable, then removed as answered).
+TEST(PendingReasonsFile, ByteOrderMarksAreNoPartOfALine) {
+    TempDir dir;
+    const QString folder = dir.path();
+    dir.write(QStringLiteral("Offene Gründe.txt"), "\xEF\xBB\xBFKühlraum 1#09.03.2024#05:00#1\n"
+                                                    "\xEF\xBB\xBF\n"
+                                                    "kaputt\n"
+                                                    "\xEF\xBB\xBFKühlraum 1#09.03.2024#06:00#0\n");
+    const PendingList read = readPendingReasons(folder);
+    EXPECT_EQ(read.reasons,
+              (QList<PendingReason>{{s("Kühlraum 1"), QDateTime(QDate(2024, 3, 9), QTime(5, 0)), true},
+                                    {s("Kühlraum 1"), QDateTime(QDate(2024, 3, 9), QTime(6, 0)), false}}));
+    EXPECT_EQ(read.unreadable, 1);
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Answer::No);
+    prompter.answer(Prompter::Answer::No);
+    SSaveIni prefs(dir.file(QStringLiteral("Prefs.ini")));
+    askPendingReasons(folder, prefs);
+    EXPECT_TRUE(prompter.scriptUsedUp());
+    EXPECT_EQ(dir.read(QStringLiteral("Offene Gründe.txt")), QByteArray("\xEF\xBB\xBF\nkaputt\n"));
+}
+
 // [Alarm] filled in while the service runs: the next alarm goes out without a restart.
 TEST_F(OneCoolRoom, AlarmSettingsWrittenWhileTheServiceRunsAreUsed) {
     SmtpPeer peer;

@@ -122,8 +122,9 @@ TEST(ServiceAndWindow, TestMailButtonSaysWhetherTheMailWentOut) {
         ASSERT_TRUE(pumpUntil([&] { return prompter.texts().size() > before; }, 15000))
             << c.server.toStdString();
         EXPECT_TRUE(prompter.lastText().startsWith(c.answer)) << prompter.lastText().toStdString();
-        if (c.recipients != chef)
+        if (c.recipients != chef) {
             EXPECT_EQ(prompter.lastText(), c.answer);
+        }
         EXPECT_FALSE(prompter.lastText().contains(s("geheim123")));
         EXPECT_TRUE(button->isEnabled());
         EXPECT_EQ(peer.messages().size(), c.mails);
