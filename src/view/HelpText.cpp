@@ -23,6 +23,7 @@ QString helpText(const QString& serverAddressText) {
         QStringLiteral("zu 120 kg aufteilen, 0 = aus"),
         QStringLiteral("/notiz oder /Notizen ="),
         QStringLiteral("Einer anderen Schicht eine Nachricht hinterlassen"),
+        QStringLiteral("/plan oder F6 = Produktionsplan des nächsten Tages"),
         QString(),
         QString(),
     };
