@@ -221,7 +221,6 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
             child.used = true;
         }
 
-    std::map<QString, RawMaterial> raw; // nameKey → sum
     for (const int u : order) {
         Node& node = nodes[std::size_t(u)];
         qint64 needed = node.ownGrams;
@@ -241,6 +240,7 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
         sheet.depth = node.depth;
         sheet.product = node.product;
         sheet.neededGrams = needed;
+        sheet.uses = node.uses;
         sheet.lossPercent = settings.lossOf(name);
         sheet.mixedGrams =
             sheet.lossPercent > 0 ? std::llround(double(needed) / (1.0 - sheet.lossPercent / 100.0)) : needed;
@@ -284,17 +284,11 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
             if (ingredient && childOfLine[i] > 0) {
                 Node& child = nodes[std::size_t(childOfLine[i] - 1)];
                 line.intermediate = child.recipe;
-                child.uses.push_back({name, line.grams, sheet.batches, gramsOf(line.cell)});
+                child.uses.push_back({name, node.recipe, line.grams, sheet.batches, gramsOf(line.cell)});
             } else if (ingredient && recipe.intermediate[i] != 0) {
                 line.intermediate = recipe.intermediate[i]; // a loop: named, not made
             } else if (ingredient) {
                 line.rawMaterial = true;
-                RawMaterial& sum = raw[recipes::nameKey(line.name)];
-                if (sum.name.isEmpty())
-                    sum.name = line.name.trimmed();
-                sum.grams += line.grams;
-                if (!sum.recipes.contains(name))
-                    sum.recipes.append(name);
             }
             sheet.lines.push_back(std::move(line));
         }
@@ -322,13 +316,33 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
         return x.product < y.product;
     });
     std::vector<Sheet> sheets;
+    QHash<int, int> printed; // recipe → place among the sheets
     for (const int n : printOrder) {
         Node& node = nodes[std::size_t(n)];
         if (node.product >= 0)
             result.sheetOfProduct[std::size_t(node.product)] = int(sheets.size());
+        printed.insert(node.recipe, int(sheets.size()));
         sheets.push_back(std::move(result.sheets[std::size_t(node.sheet)]));
     }
     result.sheets = std::move(sheets);
+
+    // Who takes an intermediate, and what a raw material goes into, in the order of the sheets.
+    std::map<QString, RawMaterial> raw; // nameKey → sum
+    for (Sheet& sheet : result.sheets) {
+        std::stable_sort(sheet.uses.begin(), sheet.uses.end(), [&printed](const Use& a, const Use& b) {
+            return printed.value(a.recipe) < printed.value(b.recipe);
+        });
+        for (const SheetLine& line : sheet.lines) {
+            if (!line.rawMaterial)
+                continue;
+            RawMaterial& sum = raw[recipes::nameKey(line.name)];
+            if (sum.name.isEmpty())
+                sum.name = line.name.trimmed();
+            sum.grams += line.grams;
+            if (!sum.recipes.contains(sheet.name))
+                sum.recipes.append(sheet.name);
+        }
+    }
     // By name as the choosers sort them.
     QStringList names;
     QHash<QString, RawMaterial*> byName;

@@ -18,6 +18,7 @@ namespace planning {
 // How much of an intermediate one dough takes.
 struct Use {
     QString dough;    // the recipe that takes it
+    int recipe = 0;   // its catalogue index
     qint64 grams = 0; // over all its batches
     qint64 batches = 1;
     qint64 gramsPerBatch = 0;
