@@ -15,12 +15,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStringListModel>
@@ -137,20 +137,21 @@ Produktionsplan::Produktionsplan(const Catalogue& catalogue, const QString& prog
     m_saveTemplate = button(QStringLiteral("Als &Vorlage speichern"), this);
     m_close = button(QStringLiteral("S&chließen"), this);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(dateLabel);
-    top->addWidget(m_date);
-    top->addSpacing(12);
-    top->addWidget(mixerLabel);
-    top->addWidget(m_mixer);
-    top->addSpacing(12);
-    top->addWidget(recipeLabel);
-    top->addWidget(m_recipe, 1);
-    top->addWidget(m_add);
-    top->addWidget(m_remove);
+    auto* top = new QGridLayout;
+    top->addWidget(dateLabel, 0, 0);
+    top->addWidget(m_date, 0, 1);
+    top->addWidget(mixerLabel, 0, 2, Qt::AlignRight);
+    top->addWidget(m_mixer, 0, 3);
+    top->addWidget(recipeLabel, 1, 0);
+    top->addWidget(m_recipe, 1, 1, 1, 3);
+    top->addWidget(m_add, 1, 4);
+    top->addWidget(m_remove, 1, 5);
+    top->setColumnStretch(1, 1);
+    top->setColumnStretch(3, 1);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    const auto section = [splitter](QLabel* label, QWidget* content) {
+    const int rows = QFontMetrics(font).height() * 3;
+    const auto section = [splitter, rows](QLabel* label, QWidget* content) {
         auto* box = new QWidget(splitter);
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -158,6 +159,7 @@ Produktionsplan::Produktionsplan(const Catalogue& catalogue, const QString& prog
         layout->addWidget(content, 1);
         label->setParent(box);
         content->setParent(box);
+        content->setMinimumHeight(rows);
         splitter->addWidget(box);
     };
     section(productsLabel, m_products);
@@ -169,7 +171,7 @@ Produktionsplan::Produktionsplan(const Catalogue& catalogue, const QString& prog
     splitter->setChildrenCollapsible(false);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_status, 1);
+    buttons->addStretch(1);
     buttons->addWidget(m_print);
     buttons->addWidget(m_save);
     buttons->addWidget(m_saveTemplate);
@@ -179,6 +181,7 @@ Produktionsplan::Produktionsplan(const Catalogue& catalogue, const QString& prog
     layout->addLayout(top);
     layout->addWidget(m_source);
     layout->addWidget(splitter, 1);
+    layout->addWidget(m_status);
     layout->addLayout(buttons);
 
     // Tab goes along the window from the top left to the buttons.
@@ -203,12 +206,19 @@ Produktionsplan::Produktionsplan(const Catalogue& catalogue, const QString& prog
     connect(m_save, &QPushButton::clicked, this, &Produktionsplan::savePlan);
     connect(m_saveTemplate, &QPushButton::clicked, this, &Produktionsplan::saveTemplate);
     connect(m_close, &QPushButton::clicked, this, &Produktionsplan::reject);
-    auto* printKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+E")), this);
-    connect(printKey, &QShortcut::activated, this, &Produktionsplan::print);
+    // Ctrl+E prints from every control, also from a field that would take it as "end of line".
+    qApp->installEventFilter(this);
 
     const QSize screen = screenplacement::available(this);
     screenplacement::place(this, QSize(qMin(screen.width(), 1500), qMin(screen.height(), 1000)));
     openDay(day);
+    // The baker starts at the pieces, or at the recipe box of an empty plan.
+    if (m_products->rowCount() > 0) {
+        m_products->setCurrentCell(0, kOwnColumn);
+        m_products->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_recipe->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 Produktionsplan::~Produktionsplan() = default;
@@ -349,6 +359,31 @@ void Produktionsplan::showFigures() {
     fit();
 }
 
+bool Produktionsplan::eventFilter(QObject* watched, QEvent* event) {
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!key || !widget || widget->window() != this)
+        return QDialog::eventFilter(watched, event);
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const bool printKey = (press->key() == Qt::Key_E && press->modifiers() == Qt::ControlModifier) ||
+                          press->key() == Qt::Key_Print;
+    if (!printKey)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept(); // the key comes here as a key press, not to the field
+        return true;
+    }
+    if (!press->isAutoRepeat())
+        print();
+    return true;
+}
+
+void Produktionsplan::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The name columns take what the figures leave of the new width.
+    QTimer::singleShot(0, this, &Produktionsplan::fit);
+}
+
 void Produktionsplan::fit() {
     figurefit::fitColumns(m_products, 0, m_font,
                           {{kOwnColumn, QStringLiteral("000000")}, {lossColumn(), QStringLiteral("00.0")}});
@@ -373,8 +408,8 @@ void Produktionsplan::productEdited(QTableWidgetItem* item) {
         refusal = QStringLiteral("„%1“ ist kein Verlust von 0 bis 50 %").arg(text);
     }
     m_status->setText(taken ? QString() : refusal);
-    // The cell is written again from the plan either way; the table is rebuilt after the edit ends.
-    QTimer::singleShot(0, this, &Produktionsplan::showFigures);
+    // The cell is written again from the plan either way; the rows stay, only texts change.
+    showFigures();
 }
 
 void Produktionsplan::intermediateEdited(QTableWidgetItem* item) {
@@ -385,7 +420,8 @@ void Produktionsplan::intermediateEdited(QTableWidgetItem* item) {
     m_status->setText(m_session.setLoss(recipe, text)
                           ? QString()
                           : QStringLiteral("„%1“ ist kein Verlust von 0 bis 50 %").arg(text));
-    QTimer::singleShot(0, this, &Produktionsplan::showFigures);
+    // This table is rebuilt once its edit has ended.
+    QMetaObject::invokeMethod(this, &Produktionsplan::showFigures, Qt::QueuedConnection);
 }
 
 void Produktionsplan::mixerEdited() {

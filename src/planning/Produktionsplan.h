@@ -68,7 +68,9 @@ public:
     void removeProduct();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void openDay(const QDate& date);
