@@ -1,5 +1,6 @@
 #include "planning/DayPlan.h"
 
+#include "platform/Paths.h"
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeGraph.h"
 #include "view/Scaling.h"
@@ -28,7 +29,9 @@ bool Product::ordered() const {
 }
 
 namespace {
-QString quoted(const QString& text) { return QStringLiteral("„") + text + QStringLiteral("“"); }
+QString quoted(const QString& text) {
+    return QStringLiteral("„") + paths::printable(text) + QStringLiteral("“");
+}
 
 Product productOf(int recipe, recipes::RecipeGraph& graph, qsizetype columns) {
     Product product;

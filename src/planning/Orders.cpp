@@ -4,6 +4,7 @@
 #include "platform/Csv.h"
 #include "platform/Folders.h"
 #include "platform/NativePaths.h"
+#include "platform/Paths.h"
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeGraph.h"
 #include "view/Scaling.h"
@@ -28,7 +29,10 @@ int weighingOf(const QString& name, const std::vector<RezeptEinwage>& weighings)
     return -1;
 }
 
-QString quoted(const QString& text) { return QStringLiteral("„") + text + QStringLiteral("“"); }
+// A cell as the messages quote it: a line break in it would break the message.
+QString quoted(const QString& text) {
+    return QStringLiteral("„") + paths::printable(text) + QStringLiteral("“");
+}
 
 std::optional<QByteArray> orderBytes(const QString& path, const QString& shown, QStringList& problems) {
     QFile file;

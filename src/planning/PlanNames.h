@@ -1,4 +1,6 @@
 #pragma once
+#include "recipes/Catalogue.h"
+
 #include <QDate>
 #include <QString>
 
@@ -6,8 +8,8 @@
 // named in them.
 namespace planning {
 
-inline const QString kPlanFolder = QStringLiteral("Planung");
-inline const QString kOrdersFolder = QStringLiteral("Bestellungen");
+inline const QString kPlanFolder = Catalogue::kPlansFolderName;
+inline const QString kOrdersFolder = Catalogue::kOrdersFolderName;
 inline const QString kSettingsFileName = QStringLiteral("Einstellungen.ini");
 inline const QString kTemplatePrefix = QStringLiteral("Vorlage ");
 inline const QString kPlanExtension = QStringLiteral(".ini");

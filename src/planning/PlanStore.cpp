@@ -11,6 +11,7 @@
 #include <QDir>
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace planning {
 
@@ -99,17 +100,23 @@ ReadPlan parsePlan(const QByteArray& bytes, const QString& shown) {
         if (mixer.isEmpty() || (kg && *kg >= 0.0))
             read.plan.mixerKg = mixer;
         else
-            read.problems.append(shown + QStringLiteral(": Kessel kg „%1“ ist keine Zahl ≥ 0").arg(mixer));
+            read.problems.append(
+                shown + QStringLiteral(": Kessel kg „%1“ ist keine Zahl ≥ 0").arg(paths::printable(mixer)));
     }
     // Rows in the order of their numbers, whatever order the file keeps them in.
     std::map<qint64, const SSaveIni::Section*> rows;
     for (const auto& [name, section] : sections) {
         if (name == kHead)
             continue;
-        if (const std::optional<qint64> n = numberAfter(name, kRowPrefix))
+        if (const std::optional<qint64> n = numberAfter(name, kRowPrefix); n && !rows.count(*n))
             rows[*n] = &section;
+        else if (n)
+            read.problems.append(
+                shown +
+                QStringLiteral(": Abschnitt „%1“ doppelt, nicht gelesen").arg(paths::printable(name)));
         else
-            read.problems.append(shown + QStringLiteral(": Abschnitt „%1“ unbekannt").arg(name));
+            read.problems.append(shown +
+                                 QStringLiteral(": Abschnitt „%1“ unbekannt").arg(paths::printable(name)));
     }
     for (const auto& [number, section] : rows) {
         const QString where = shown + QStringLiteral(", Zeile %1: ").arg(number);
@@ -120,6 +127,8 @@ ReadPlan parsePlan(const QByteArray& bytes, const QString& shown) {
             continue;
         }
         std::map<qint64, PieceCount> pieces;
+        std::set<qint64> named;
+        std::set<qint64> counted;
         for (const auto& [key, text] : *section) {
             if (key == kRecipe)
                 continue;
@@ -127,17 +136,26 @@ ReadPlan parsePlan(const QByteArray& bytes, const QString& shown) {
                 if (csv::number(text, u'.') && *csv::number(text, u'.') >= 0)
                     row.kilograms = text;
                 else
-                    read.problems.append(where + QStringLiteral("kg „%1“ ist keine Zahl ≥ 0").arg(text));
+                    read.problems.append(
+                        where + QStringLiteral("kg „%1“ ist keine Zahl ≥ 0").arg(paths::printable(text)));
             } else if (const std::optional<qint64> n = numberAfter(key, kWeighing)) {
-                pieces[*n].weighing = text;
+                if (!named.insert(*n).second)
+                    read.problems.append(where +
+                                         QStringLiteral("Eintrag „%1“ doppelt").arg(paths::printable(key)));
+                else
+                    pieces[*n].weighing = text;
             } else if (const std::optional<qint64> m = numberAfter(key, kPieces)) {
-                if (const std::optional<qint64> count = csv::count(text))
+                if (!counted.insert(*m).second)
+                    read.problems.append(where +
+                                         QStringLiteral("Eintrag „%1“ doppelt").arg(paths::printable(key)));
+                else if (const std::optional<qint64> count = csv::count(text))
                     pieces[*m].pieces = *count;
                 else
-                    read.problems.append(where +
-                                         QStringLiteral("Stückzahl „%1“ ist keine ganze Zahl ≥ 0").arg(text));
+                    read.problems.append(where + QStringLiteral("Stückzahl „%1“ ist keine ganze Zahl ≥ 0")
+                                                     .arg(paths::printable(text)));
             } else {
-                read.problems.append(where + QStringLiteral("Eintrag „%1“ unbekannt").arg(key));
+                read.problems.append(where +
+                                     QStringLiteral("Eintrag „%1“ unbekannt").arg(paths::printable(key)));
             }
         }
         for (const auto& [n, count] : pieces) {
@@ -224,9 +242,9 @@ ReadSettings parseSettings(const QByteArray& bytes, const QString& shown) {
             if (const std::optional<double> percent = lossOf(text))
                 read.settings.setLoss(recipe, *percent);
             else
-                read.problems.append(
-                    shown +
-                    QStringLiteral(": Verlust für „%1“ „%2“ ist keine Zahl von 0 bis 50").arg(recipe, text));
+                read.problems.append(shown +
+                                     QStringLiteral(": Verlust für „%1“ „%2“ ist keine Zahl von 0 bis 50")
+                                         .arg(paths::printable(recipe), paths::printable(text)));
         }
     return read;
 }
@@ -251,23 +269,32 @@ QByteArray settingsBytes(const Settings& settings) {
     return SSaveIni::bytesOf(sections);
 }
 
-QString writePlan(const QString& path, const Plan& plan) {
-    bool fits = fitsStore(plan.savedBy) && fitsStore(plan.mixerKg);
+bool storable(const Plan& plan) {
+    bool fits = fitsStore(plan.savedBy) && fitsStore(plan.savedAt) && fitsStore(plan.mixerKg);
     for (const PlanRow& row : plan.rows) {
         fits = fits && fitsStore(row.recipe) && fitsStore(row.kilograms);
         for (const PieceCount& count : row.pieces)
             fits = fits && fitsStore(count.weighing);
     }
-    if (!fits)
+    return fits;
+}
+
+bool storable(const Settings& settings) {
+    bool fits = fitsStore(settings.savedBy) && fitsStore(settings.savedAt);
+    // A name is a key: it must not read as a comment or a section either.
+    for (const QString& name : settings.names)
+        fits = fits && fitsStore(name) && !name.startsWith(u'/') && !name.startsWith(u'[');
+    return fits;
+}
+
+QString writePlan(const QString& path, const Plan& plan) {
+    if (!storable(plan))
         return QStringLiteral("Ein Name enthält Zeichen, die eine Plan-Datei nicht halten kann.");
     return write(path, planBytes(plan));
 }
 
 QString writeSettings(const QString& path, const Settings& settings) {
-    bool fits = fitsStore(settings.savedBy);
-    for (const QString& name : settings.names)
-        fits = fits && fitsStore(name) && !name.startsWith(u'/') && !name.startsWith(u'[');
-    if (!fits)
+    if (!storable(settings))
         return QStringLiteral("Ein Rezeptname enthält Zeichen, die die Einstellungen nicht halten können.");
     return write(path, settingsBytes(settings));
 }

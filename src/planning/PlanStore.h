@@ -70,6 +70,10 @@ ReadSettings parseSettings(const QByteArray& bytes, const QString& shown);
 ReadSettings readSettings(const QString& path, const QString& shown);
 QByteArray settingsBytes(const Settings& settings);
 
+// Whether every name fits the store's syntax, which has no escape: no line break, no "\";" or ":=\"".
+bool storable(const Plan& plan);
+bool storable(const Settings& settings);
+
 // Empty when the file is on the disk; otherwise the German reason, and the old file is whole.
 QString writePlan(const QString& path, const Plan& plan);
 QString writeSettings(const QString& path, const Settings& settings);

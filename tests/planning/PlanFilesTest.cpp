@@ -53,6 +53,16 @@ TEST(PlanFiles, EveryLineOfADamagedPlanIsNamedAndTheRestIsUsed) {
           s("Planung/2026-06-08.ini, Zeile 3: Eintrag „Farbe“ unbekannt"),
           s("Planung/2026-06-08.ini, Zeile 3: kg „-1“ ist keine Zahl ≥ 0"),
           s("Planung/2026-06-08.ini, Zeile 3: Stückzahl 2 ohne Einwage")}},
+        // One number written twice is read once and named; a control character is shown as "?".
+        {"[Zeile 1]\nRezept:=\"Brot\";\nEinwage 1:=\"Laib\";\nStück 1:=\"3\";\nStück 01:=\"4\";\n"
+         "Einwage 01:=\"Kasten\";\nFar\x01"
+         "be:=\"rot\";\n[Zeile 2]\nRezept:=\"Zopf\";\n[Zeile 02]\n"
+         "Rezept:=\"Zopf\";\n",
+         2,
+         {s("Planung/2026-06-08.ini: Abschnitt „Zeile 2“ doppelt, nicht gelesen"),
+          s("Planung/2026-06-08.ini, Zeile 1: Eintrag „Einwage 1“ doppelt"),
+          s("Planung/2026-06-08.ini, Zeile 1: Eintrag „Stück 1“ doppelt"),
+          s("Planung/2026-06-08.ini, Zeile 1: Eintrag „Far?be“ unbekannt")}},
         {"[Zeile 1]\nRezept:=\"Br\xF6tchen\";\n",
          0,
          {s("Planung/2026-06-08.ini: beschädigt (kein UTF-8), nicht gelesen")}},
@@ -129,7 +139,8 @@ TEST_F(Orders_, BranchFilesInEitherEncodingAddTheirLinesAndNameEveryLineTheyCann
             utf8Order("Roggenbrot;Laib;12\r\nDinkelbrot;Laib;3\r\nRoggenbrot;Laib 2 "
                       "kg;4\r\nWeizenbrötchen;Kaiserbrötchen;12,5\r\n"
                       "weizenbrötchen ; brötchen "
-                      ";-3\r\n;;\r\nWeizenbrötchen;Brötchen;\r\nSauerteig;;2\r\n;Laib;2\r\n"));
+                      ";-3\r\n;;\r\nWeizenbrötchen;Brötchen;\r\nSauerteig;;2\r\n;Laib;2\r\n"
+                      "\"Dinkel\nbrot\";Laib;3\r\n"));
     ws.file(s("Bestellungen/Filiale Bahnhof/2026-06-08.csv"),
             windowsOrder(s("Weizenbrötchen;Brötchen;100\r\n\"Weizenbrötchen\";\"Kaiserbrötchen\";\"40\"\r\n"
                            "Weizenbrötchen;Brötchen;20\r\n\"Roggenbrot;Laib;1\r\n")));
@@ -156,7 +167,9 @@ TEST_F(Orders_, BranchFilesInEitherEncodingAddTheirLinesAndNameEveryLineTheyCann
              s("Bestellungen/Filiale Markt/2026-06-08.csv, Zeile 6: Stückzahl „-3“ ist keine ganze Zahl ≥ 0"),
              s("Bestellungen/Filiale Markt/2026-06-08.csv, Zeile 9: Rezept „Sauerteig“ hat keine Einwage; es "
                "wird im Plan in kg geplant"),
-             s("Bestellungen/Filiale Markt/2026-06-08.csv, Zeile 10: kein Rezept")}));
+             s("Bestellungen/Filiale Markt/2026-06-08.csv, Zeile 10: kein Rezept"),
+             // A line break inside quotes is shown as "?": the message stays one line.
+             s("Bestellungen/Filiale Markt/2026-06-08.csv, Zeile 11: Rezept „Dinkel?brot“ unbekannt")}));
 
     // Side by side with the plan's own pieces: a column per branch and the total.
     Plan plan;
