@@ -57,12 +57,13 @@ TEST(PlanFiles, EveryLineOfADamagedPlanIsNamedAndTheRestIsUsed) {
         {"[Zeile 1]\nRezept:=\"Brot\";\nEinwage 1:=\"Laib\";\nStück 1:=\"3\";\nStück 01:=\"4\";\n"
          "Einwage 01:=\"Kasten\";\nFar\x01"
          "be:=\"rot\";\n[Zeile 2]\nRezept:=\"Zopf\";\n[Zeile 02]\n"
-         "Rezept:=\"Zopf\";\n",
+         "Rezept:=\"Zopf\";\n\xC2\x96nwage 2:=\"Kasten\";\n",
          2,
          {s("Planung/2026-06-08.ini: Abschnitt „Zeile 2“ doppelt, nicht gelesen"),
           s("Planung/2026-06-08.ini, Zeile 1: Eintrag „Einwage 1“ doppelt"),
           s("Planung/2026-06-08.ini, Zeile 1: Eintrag „Stück 1“ doppelt"),
-          s("Planung/2026-06-08.ini, Zeile 1: Eintrag „Far?be“ unbekannt")}},
+          s("Planung/2026-06-08.ini, Zeile 1: Eintrag „Far?be“ unbekannt"),
+          s("Planung/2026-06-08.ini, Zeile 2: Eintrag „?nwage 2“ unbekannt")}},
         {"[Zeile 1]\nRezept:=\"Br\xF6tchen\";\n",
          0,
          {s("Planung/2026-06-08.ini: beschädigt (kein UTF-8), nicht gelesen")}},
@@ -184,6 +185,17 @@ TEST_F(Orders_, BranchFilesInEitherEncodingAddTheirLinesAndNameEveryLineTheyCann
     EXPECT_EQ(day.products[1].name, s("Roggenbrot"));
     EXPECT_EQ(day.products[1].planRow, -1);
     EXPECT_EQ(day.products[1].weighings[0].counts, std::vector<qint64>({0, 0, 0, 12}));
+}
+
+// Windows-1252 has no character for 0x81: what it decodes to is shown as "?", the message one line.
+TEST_F(Orders_, AByteWindows1252LeavesUndefinedIsShownAsAQuestionMark) {
+    ws.file(s("Bestellungen/Filiale Markt/2026-06-09.csv"), "Rezept;Einwage;St\xFC"
+                                                            "ck\r\nRoggenbrot;Laib;\x81"
+                                                            "12\r\n");
+    EXPECT_EQ(
+        read(QDate(2026, 6, 9)).problems,
+        QStringList({s("Bestellungen/Filiale Markt/2026-06-09.csv, Zeile 2: Stückzahl „?12“ ist keine ganze "
+                       "Zahl ≥ 0")}));
 }
 
 TEST_F(Orders_, AWeekdaysStandingOrderStandsInForADayWithoutAFile) {
