@@ -1,6 +1,6 @@
 #include "planning/DayPlan.h"
 
-#include "platform/Paths.h"
+#include "planning/PlanNames.h"
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeGraph.h"
 #include "view/Scaling.h"
@@ -29,10 +29,6 @@ bool Product::ordered() const {
 }
 
 namespace {
-QString quoted(const QString& text) {
-    return QStringLiteral("„") + paths::printable(text) + QStringLiteral("“");
-}
-
 Product productOf(int recipe, recipes::RecipeGraph& graph, qsizetype columns) {
     Product product;
     product.recipe = recipe;

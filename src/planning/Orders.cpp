@@ -4,7 +4,6 @@
 #include "platform/Csv.h"
 #include "platform/Folders.h"
 #include "platform/NativePaths.h"
-#include "platform/Paths.h"
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeGraph.h"
 #include "view/Scaling.h"
@@ -27,11 +26,6 @@ int weighingOf(const QString& name, const std::vector<RezeptEinwage>& weighings)
         if (recipes::nameKey(weighings[i].name) == key)
             return int(i);
     return -1;
-}
-
-// A cell as the messages quote it: a line break in it would break the message.
-QString quoted(const QString& text) {
-    return QStringLiteral("„") + paths::printable(text) + QStringLiteral("“");
 }
 
 std::optional<QByteArray> orderBytes(const QString& path, const QString& shown, QStringList& problems) {

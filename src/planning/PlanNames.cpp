@@ -1,6 +1,7 @@
 #include "planning/PlanNames.h"
 
 #include "platform/NativePaths.h"
+#include "platform/Paths.h"
 
 namespace planning {
 
@@ -38,6 +39,10 @@ QString ordersFolder(const QString& recipeFolder) { return recipeFolder + kOrder
 
 QString shownPath(const QString& recipeFolder, const QString& path) {
     return nativepaths::shown(path.startsWith(recipeFolder) ? path.mid(recipeFolder.size()) : path);
+}
+
+QString quoted(const QString& text) {
+    return QStringLiteral("„") + paths::printable(text) + QStringLiteral("“");
 }
 
 } // namespace planning

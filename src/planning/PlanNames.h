@@ -32,6 +32,10 @@ QString templatePath(const QString& recipeFolder, int dayOfWeek);
 QString settingsPath(const QString& recipeFolder);
 QString ordersFolder(const QString& recipeFolder);
 
+// A name or cell as the messages quote it: „…“, a line break in it shown as "?", so the message
+// stays one line.
+QString quoted(const QString& text);
+
 // A path below the recipe folder as the messages name it: "Bestellungen/Filiale/2026-06-08.csv".
 QString shownPath(const QString& recipeFolder, const QString& path);
 

@@ -31,6 +31,19 @@ QString useText(const Use& use) {
     return text;
 }
 
+// A table's header and rows; a page break repeats the header under the heading `continued`.
+void rowsOf(Flow& flow, const Table& table, const QList<QStringList>& rows, const QString& continued,
+            const printpage::Font& headingFont) {
+    flow.row(table, table.header, table.bold);
+    flow.continuation = [&flow, &table, &continued, &headingFont] {
+        flow.line(continued, headingFont);
+        flow.row(table, table.header, table.bold);
+    };
+    for (const QStringList& row : rows)
+        flow.row(table, row, table.font);
+    flow.continuation = nullptr;
+}
+
 void overview(Flow& flow, const Printout& printout) {
     const Day& day = *printout.day;
     const Result& result = *printout.result;
@@ -76,15 +89,8 @@ void overview(Flow& flow, const Printout& printout) {
         }
     }
     flow.line(QStringLiteral("Produkte"), flow.heading);
-    const Table table = flow.table(header, rows, right, 0);
-    flow.row(table, header, table.bold);
-    flow.continuation = [&flow, &table] {
-        flow.line(QStringLiteral("Produkte (Fortsetzung)"), flow.heading);
-        flow.row(table, table.header, table.bold);
-    };
-    for (const QStringList& row : rows)
-        flow.row(table, row, table.font);
-    flow.continuation = nullptr;
+    rowsOf(flow, flow.table(header, rows, right, 0), rows, QStringLiteral("Produkte (Fortsetzung)"),
+           flow.heading);
 
     QList<QStringList> intermediates;
     for (const Sheet& sheet : result.sheets) {
@@ -196,15 +202,8 @@ void rawMaterialPage(Flow& flow, const Printout& printout) {
     for (const RawMaterial& raw : result.rawMaterials)
         rows.append({raw.name, kgText(raw.grams), raw.recipes.join(QStringLiteral(", "))});
     const QStringList header{QStringLiteral("Rohstoff"), QStringLiteral("kg"), QStringLiteral("in")};
-    const Table table = flow.table(header, rows, {false, true, false}, 2);
-    flow.row(table, header, table.bold);
-    flow.continuation = [&flow, &table] {
-        flow.line(QStringLiteral("Rohstoffbedarf (Fortsetzung)"), flow.bold);
-        flow.row(table, table.header, table.bold);
-    };
-    for (const QStringList& row : rows)
-        flow.row(table, row, table.font);
-    flow.continuation = nullptr;
+    rowsOf(flow, flow.table(header, rows, {false, true, false}, 2), rows,
+           QStringLiteral("Rohstoffbedarf (Fortsetzung)"), flow.bold);
 
     const Day& day = *printout.day;
     bool headed = false;
