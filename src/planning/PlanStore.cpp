@@ -9,6 +9,7 @@
 #include "settings/SSaveIni.h"
 
 #include <QDir>
+#include <QLocale>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -226,7 +227,11 @@ std::optional<double> lossOf(const QString& text) {
     return *value;
 }
 
-QString lossText(double percent) { return QString::number(percent, 'g', 6); }
+QString lossText(double percent) {
+    // The fewest digits that read back as the same number, never in exponent form: a loss the plan was
+    // computed with is the one stored.
+    return QString::number(percent, 'f', QLocale::FloatingPointShortest);
+}
 
 ReadSettings parseSettings(const QByteArray& bytes, const QString& shown) {
     ReadSettings read;
@@ -281,9 +286,11 @@ bool storable(const Plan& plan) {
 
 bool storable(const Settings& settings) {
     bool fits = fitsStore(settings.savedBy) && fitsStore(settings.savedAt);
-    // A name is a key: it must not read as a comment or a section either.
+    // A name is a key: it must not read as a comment or a section either, nor start with a byte-order
+    // mark, which the reader takes off a line.
     for (const QString& name : settings.names)
-        fits = fits && fitsStore(name) && !name.startsWith(u'/') && !name.startsWith(u'[');
+        fits = fits && fitsStore(name) && !name.startsWith(u'/') && !name.startsWith(u'[') &&
+               !name.startsWith(QChar(0xFEFF));
     return fits;
 }
 

@@ -60,6 +60,7 @@ struct Settings {
 inline constexpr double kMaxLossPercent = 50.0;
 // A loss as typed or stored ("2,5" or "2.5"); nothing unless it is a number from 0 to 50.
 std::optional<double> lossOf(const QString& text);
+// "2.5": as stored and shown, exactly what `lossOf` reads back.
 QString lossText(double percent);
 
 struct ReadSettings {

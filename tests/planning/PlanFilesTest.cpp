@@ -84,6 +84,8 @@ TEST(PlanFiles, LossesPerRecipeReadBackAndWrongOnesAreNamed) {
     settings.setLoss(s("Roggenbrot"), 2.5);
     settings.setLoss(s("Sauerteig"), 1.0);
     settings.setLoss(s("Weizenbrötchen"), 0.0); // no entry for nothing lost
+    settings.setLoss(s("Hefezopf"), 2.0 / 3.0); // more digits than a baker types: kept exactly
+    settings.setLoss(s("Konditorcreme"), 1e-7);
     settings.savedBy = s("Anna");
     const ReadSettings read = parseSettings(settingsBytes(settings), s("Planung/Einstellungen.ini"));
     EXPECT_TRUE(read.problems.isEmpty());
@@ -96,6 +98,13 @@ TEST(PlanFiles, LossesPerRecipeReadBackAndWrongOnesAreNamed) {
         wrong.problems,
         QStringList({s("Planung/Einstellungen.ini: Verlust für „Brot“ „60“ ist keine Zahl von 0 bis 50")}));
     EXPECT_DOUBLE_EQ(wrong.settings.lossOf(s("Zopf")), 2.5);
+
+    // A name the store would not give back is refused: a comment, a section, a byte-order mark.
+    for (const QString& name : {s("/Brot"), s("[Brot]"), QString(QChar(0xFEFF)) + s("Brot")}) {
+        Settings odd;
+        odd.setLoss(name, 1.0);
+        EXPECT_FALSE(storable(odd)) << name.toStdString();
+    }
 }
 
 namespace {
