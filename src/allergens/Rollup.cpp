@@ -55,8 +55,15 @@ QStringList viewLines(const Declaration& d) {
 }
 
 Rollup::Rollup(const Catalogue& catalogue, const AllergenFile& file)
-    : m_catalogue(catalogue), m_file(file), m_graph(catalogue) {
+    : m_catalogue(catalogue), m_file(file), m_ownGraph(std::in_place, catalogue), m_graph(*m_ownGraph) {
     const std::size_t size = std::size_t(qMax(1, catalogue.size()));
+    m_done.resize(size);
+    m_onStack.assign(size, 0);
+}
+
+Rollup::Rollup(recipes::RecipeGraph& graph, const AllergenFile& file)
+    : m_catalogue(graph.catalogue()), m_file(file), m_graph(graph) {
+    const std::size_t size = std::size_t(qMax(1, m_catalogue.size()));
     m_done.resize(size);
     m_onStack.assign(size, 0);
 }

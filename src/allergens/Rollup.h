@@ -38,6 +38,9 @@ class Rollup {
 public:
     // Both must outlive the roll-up.
     Rollup(const Catalogue& catalogue, const AllergenFile& file);
+    // Walks a graph of the caller's that others walk too (the graph's catalogue), so that each recipe
+    // is read once for all of them; the graph must outlive the roll-up.
+    Rollup(recipes::RecipeGraph& graph, const AllergenFile& file);
 
     Declaration ofRecipe(int catalogueIndex);
     Declaration ofRawMaterial(const QString& name);
@@ -56,7 +59,8 @@ private:
 
     const Catalogue& m_catalogue;
     const AllergenFile& m_file;
-    recipes::RecipeGraph m_graph;
+    std::optional<recipes::RecipeGraph> m_ownGraph;
+    recipes::RecipeGraph& m_graph;
     QHash<QString, QString> m_keys; // an ingredient name as written → its key
     std::vector<std::optional<Declaration>> m_done;
     std::vector<char> m_onStack;

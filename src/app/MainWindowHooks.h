@@ -56,4 +56,6 @@ struct MainWindowHooks {
     std::function<void(QWidget* window)> printAllergenList;
     // "/HACCP": the temperature report of the sensor devices.
     std::function<void(QWidget* window)> printHaccpReport;
+    // "/PLAN" and F6: the production plan of the window's workspace.
+    std::function<void(QWidget* window)> openProductionPlan;
 };

@@ -92,6 +92,11 @@ bool CMehloraDlg::handleKey(QObject* watched, QKeyEvent* key) {
             m_hooks.openLogViewer(this, m_font, m_prefs);
         return true;
     }
+    if (code == Qt::Key_F6) {
+        if (!key->isAutoRepeat() && m_hooks.openProductionPlan)
+            m_hooks.openProductionPlan(this);
+        return true;
+    }
     if ((ctrl && code == Qt::Key_E) || code == Qt::Key_Print) {
         if (!key->isAutoRepeat() && m_hooks.printRecipe)
             m_hooks.printRecipe(this);

@@ -112,21 +112,17 @@ void CMehloraDlg::showRecipe(const QString& name) {
     figurefit::fitText(m_info, font());
     m_baseRecipe = data.baseRecipe;
 
-    m_weighings.clear();
+    scaling::WeighingRows weighingRows = scaling::weighingRows(data.weighingLines);
+    m_weighings = std::move(weighingRows.weighings);
     m_weighingList->setRowCount(0);
-    for (const QString& line : data.weighingLines) {
-        const auto weighing = recipefile::parseWeighingLine(line);
-        if (!weighing)
-            continue;
-        const int row = m_weighingList->rowCount();
-        m_weighingList->insertRow(row);
+    m_weighingList->setRowCount(int(m_weighings.size()));
+    for (int row = 0; row < int(m_weighings.size()); ++row) {
         setCell(m_weighingList, row, 0, QString());
-        setCell(m_weighingList, row, 1, weighing->name);
+        setCell(m_weighingList, row, 1, m_weighings[std::size_t(row)].name);
         setCell(m_weighingList, row, 2, QString());
-        setCell(m_weighingList, row, 3, recipefile::weighingFields(line).value(1));
+        setCell(m_weighingList, row, 3, weighingRows.unitTexts[row]);
         for (int column = 0; column < 4; ++column)
             m_weighingList->item(row, column)->setTextAlignment(Qt::AlignCenter);
-        m_weighings.push_back(*weighing);
     }
 
     m_ingredients = data.ingredients();
@@ -148,7 +144,7 @@ void CMehloraDlg::showRecipe(const QString& name) {
     setNotesArea(m_notesText);
 
     m_baseTotal = scale(1.0f);
-    setAmountText(QString::asprintf("%.3f", double(m_baseTotal)));
+    setAmountText(scaling::amountFieldText(m_baseTotal));
 
     if (!entry.path.contains(QStringLiteral("/Grund/"))) {
         const RezeptNamen& base = m_catalogue.at(m_catalogue.findRecipe(data.baseRecipe));
@@ -158,7 +154,7 @@ void CMehloraDlg::showRecipe(const QString& name) {
             for (int row = 0; row < int(m_ingredients.size()); ++row)
                 setCell(m_ingredientList, row, 1, weightCell(m_ingredients[std::size_t(row)]));
             m_baseTotal = scale(1.0f);
-            setAmountText(QString::asprintf("%.3f", double(m_baseTotal)));
+            setAmountText(scaling::amountFieldText(m_baseTotal));
         } else {
             Prompter::current().message(QStringLiteral("Konnte Grundrezept\r") +
                                         nativepaths::shown(base.path) + QStringLiteral("\rnicht öffnen"));
@@ -210,9 +206,8 @@ void CMehloraDlg::countRows() {
 }
 
 void CMehloraDlg::writeAmountFromPieces() {
-    const float amount =
-        scaling::amountFromPieces(m_weighings, pieceCells(), unitCells(), m_generalTolerance);
-    setAmountText(QString::asprintf("%.3f", double(amount)));
+    setAmountText(scaling::amountFieldText(
+        scaling::amountFromPieces(m_weighings, pieceCells(), unitCells(), m_generalTolerance)));
 }
 
 void CMehloraDlg::startPieceEdit(int row, bool selectAll) {

@@ -16,6 +16,7 @@
 #include "monitoring/SensorMonitor.h"
 #include "notes/NoteFile.h"
 #include "notes/Win_Notizen.h"
+#include "planning/Produktionsplan.h"
 #include "platform/Clock.h"
 #include "platform/FileAssociation.h"
 #include "platform/NativePaths.h"
@@ -25,6 +26,7 @@
 #include "recipes/RecipeFile.h"
 #include "sensors/SensorKeys.h"
 #include "sensors/dia_ServerLogs.h"
+#include "settings/PrefsKeys.h"
 #include "settings/SSaveIni.h"
 #include "sharing/FTPupload.h"
 #include "update/UpdateStart.h"
@@ -34,6 +36,7 @@
 #include "users/ersterstart.h"
 #include "users/password.h"
 #include "versions/VersionStore.h"
+#include "view/MixerBatches.h"
 #include "view/RecipePrint.h"
 #include "watercalc/Thermo_mix.h"
 
@@ -280,6 +283,23 @@ void wireAllergens(MainWindowHooks& hooks) {
     };
 }
 
+// "/PLAN" and F6: the day's production plan; saving it asks for a Mehlora login, which names who
+// saved it. Its mixer starts at the capacity last used with "/KESSEL".
+void wirePlanning(MainWindowHooks& hooks) {
+    hooks.openProductionPlan = [](QWidget* widget) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        window->hideSplash();
+        Produktionsplan::Hooks plan;
+        plan.login = [window](QWidget* parent) {
+            return signedInName(window, QStringLiteral("Anmelden: Produktionsplan speichern"), parent);
+        };
+        const double mixerKg =
+            window->prefs() ? mixerbatches::capacityOf(window->prefs()->value(prefs::kMixerCapacity)) : 0.0;
+        Produktionsplan::open(window, window->catalogue(), window->programFolder(), window->workspace(),
+                              mixerKg, window->windowFont(), std::move(plan));
+    };
+}
+
 } // namespace
 
 MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchroniser& synchronise) {
@@ -330,6 +350,7 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     wireStick(hooks, synchronise);
     wireShiftTools(hooks);
     wireAllergens(hooks);
+    wirePlanning(hooks);
     return hooks;
 }
 

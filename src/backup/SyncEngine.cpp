@@ -202,8 +202,9 @@ void SyncEngine::pairUp() {
                 const int index = addRow(row);
                 // The computer's recipe or picture stays as a version before the backup's replaces it;
                 // the limit applies to both sides at the end of the run.
-                const versions::Kept kept =
-                    computerNewer ? versions::Kept{} : versions::keepBeforeReplacing(pathOf(mine), INT_MAX);
+                const versions::Kept kept = computerNewer || isPlanningFile(mine.place, mine.fileName)
+                                                ? versions::Kept{}
+                                                : versions::keepBeforeReplacing(pathOf(mine), INT_MAX);
                 if (!kept.ok)
                     m_rows[std::size_t(index)].status += QStringLiteral(": ") + kVersionNotKept;
                 else if (!kept.path.isEmpty())
@@ -374,7 +375,8 @@ void SyncEngine::deleteArchived(Side& live, const Side& other) {
             archived.push_back(o);
     for (int l = 0; l < live.count(); ++l) {
         const backup& mine = live.records[l];
-        if (!live.alive[l] || inArchive(mine.place) || inVersions(mine.place))
+        if (!live.alive[l] || inArchive(mine.place) || inVersions(mine.place) ||
+            isPlanningFile(mine.place, mine.fileName))
             continue;
         const QString stem = mine.fileName.chopped(4);
         for (const int o : archived) {
@@ -407,14 +409,15 @@ void SyncEngine::deleteArchived(Side& live, const Side& other) {
 
 void SyncEngine::createBackupFolders() {
     createFolders(m_computerSide, m_backupSide);
-    // The other way only the versions' folders, which are ours: they come with their files.
+    // The other way only the folders of versions, plans and orders, which are ours: they come with
+    // their files.
     createFolders(m_backupSide, m_computerSide);
 }
 
 void SyncEngine::createFolders(const Side& from, Side& to) {
     // In walking order, so a folder's parent is settled before it.
     for (const QString& place : from.folders) {
-        if (to.isComputer && !inVersions(place))
+        if (to.isComputer && !inVersions(place) && !isPlanningPlace(place))
             continue;
         if (!to.realPlaces.contains(place.left(place.lastIndexOf(u'/', -2) + 1)))
             continue; // below a link or a folder that could not be made: its copies fail

@@ -5,6 +5,7 @@
 #include "platform/LineReader.h"
 #include "platform/NativePaths.h"
 #include "platform/Numbers.h"
+#include "recipes/Catalogue.h"
 #include "recipes/RecipeFile.h"
 
 #include <QByteArray>
@@ -17,11 +18,31 @@ bool isRecipe(const QString& fileName) { return fileName.endsWith(QLatin1String(
 bool isPicture(const QString& fileName) { return fileName.endsWith(QLatin1String(".jpg")); }
 bool isAllergenFile(const QString& fileName) { return fileName == allergens::kFileName; }
 
+bool isPlanningPlace(const QString& place) {
+    const QString plans = Catalogue::kPlansFolderName + u'/';
+    const QString orders = Catalogue::kOrdersFolderName + u'/';
+    return place == plans || place == orders || (place.startsWith(orders) && place.count(u'/') == 2);
+}
+
+bool isPlanningFile(const QString& place, const QString& fileName) {
+    if (place == Catalogue::kPlansFolderName + u'/')
+        return fileName.endsWith(QLatin1String(".ini"));
+    return place.startsWith(Catalogue::kOrdersFolderName + u'/') && place.count(u'/') == 2 &&
+           fileName.endsWith(QLatin1String(".csv"));
+}
+
+namespace {
+// Files whose side is newer by the time they were last written.
+bool timeStamped(const backup& record) {
+    return isPicture(record.fileName) || isPlanningFile(record.place, record.fileName);
+}
+} // namespace
+
 bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
                 const QString& fileName, backup& record) {
     const bool recipe = isRecipe(fileName);
     const bool allergenFile = isAllergenFile(fileName);
-    if (!recipe && !allergenFile && !isPicture(fileName))
+    if (!recipe && !allergenFile && !isPicture(fileName) && !isPlanningFile(place, fileName))
         return false;
     record = backup{fileName, QString(), folder, QString(), 0, place};
     if (allergenFile) {
@@ -53,7 +74,7 @@ double numericStamp(const QString& stamp) { return numbers::readDecimal(stamp); 
 bool sameStamp(const backup& a, const backup& b) {
     if (a.stamp == b.stamp)
         return true;
-    return isPicture(a.fileName) && isPicture(b.fileName) && !a.stamp.isEmpty() && !b.stamp.isEmpty() &&
+    return timeStamped(a) && timeStamped(b) && !a.stamp.isEmpty() && !b.stamp.isEmpty() &&
            qAbs(a.seconds - b.seconds) <= 2;
 }
 

@@ -20,13 +20,18 @@ namespace syncrules {
 
 inline const QString kRecipeRoot = QStringLiteral("KW-Rezepte");
 
-bool isRecipe(const QString& fileName);  // ends exactly in ".mlr"
-bool isPicture(const QString& fileName); // ends exactly in ".jpg"
+bool isRecipe(const QString& fileName);       // ends exactly in ".mlr"
+bool isPicture(const QString& fileName);      // ends exactly in ".jpg"
 bool isAllergenFile(const QString& fileName); // "Allergene.ini": newer wins by its stamp, as recipes
+// The day's plans ("Planung/<name>.ini") and the branches' orders ("Bestellungen/<Filiale>/<name>.csv"):
+// newer wins by the last-write time, as pictures; an older one is not kept as a version.
+bool isPlanningFile(const QString& place, const QString& fileName);
+// The folders of those files, which the synchronisation makes on this computer too.
+bool isPlanningPlace(const QString& place);
 
 // The record of the plain file `entry` named `fileName` that the walk found in `folder`, at `place`,
-// or nothing when it is neither recipe, picture nor allergen file. Recipes carry their save stamp, pictures
-// their last-write time.
+// or nothing when it is neither recipe, picture, allergen file, plan nor order. Recipes carry their save
+// stamp, pictures, plans and orders their last-write time.
 bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
                 const QString& fileName, backup& record);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "haccp/HaccpReport.h"
 #include "platform/PrintPage.h"
+#include "view/PageFlow.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -21,10 +22,8 @@ struct ReportHeader {
     UnreadableLines unreadableTrace;
 };
 
-// The width of a text in device pixels as the printer draws it.
-using TextWidth = std::function<int(const QString& text, const printpage::Font& font)>;
-// A width from the font's height alone, for pages laid out without a printer.
-int estimatedWidth(const QString& text, const printpage::Font& font);
+using TextWidth = pageflow::TextWidth;
+using pageflow::estimatedWidth;
 
 // "HACCP <workspace> <from> bis <to>": the document name and, with ".pdf", the file name.
 QString reportTitle(const QString& workspace, const QDate& from, const QDate& to);

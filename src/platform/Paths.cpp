@@ -93,8 +93,10 @@ bool isSafeName(const QString& name) {
 }
 
 QString printable(QString name) {
+    // C1 controls too (U+0085 is a line break to some readers), and the Unicode line separators.
     for (QChar& c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
             c = u'?';
     return name;
 }

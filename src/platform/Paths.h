@@ -1,6 +1,6 @@
 #pragma once
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 namespace paths {
 // The folder of the program's data, always ending in "/": the folder of the executable when it is
@@ -33,6 +33,7 @@ QString folderOf(const QString& path);
 // True when the text can be a single file or folder name inside a folder of ours:
 // not empty, not "." or "..", no "/", "\" or control characters.
 bool isSafeName(const QString& name);
-// The name with control characters shown as "?", so a refused name fits on one line.
+// The name with control characters (C0, DEL, C1) and line or paragraph separators shown as "?", so a
+// refused name fits on one line.
 QString printable(QString name);
 } // namespace paths

@@ -142,6 +142,16 @@ int PrintDevice::textWidth(const QString& text, const printpage::Font& font) {
 void PrintDevice::draw(const printpage::Item& item, const QImage& image) {
     if (!m_painter)
         return;
+    if (item.kind == printpage::Item::Kind::Box) {
+        // A line of a tenth of a millimetre or more, as a pen draws it on paper.
+        const printpage::Paper paper = this->paper();
+        m_painter->save();
+        m_painter->setPen(QPen(Qt::black, qMax(1, paper.pixelsPerMm() / 4)));
+        m_painter->setBrush(Qt::NoBrush);
+        m_painter->drawRect(item.box);
+        m_painter->restore();
+        return;
+    }
     if (item.kind != printpage::Item::Kind::Text) {
         if (!image.isNull())
             m_painter->drawImage(QRectF(item.box), image);

@@ -47,7 +47,7 @@ public:
     bool end();
 
     int textWidth(const QString& text, const printpage::Font& font);
-    // Draws a text item, or a picture item with the given image scaled into its box.
+    // Draws a text item, a box, or a picture item with the given image scaled into its box.
     void draw(const printpage::Item& item, const QImage& image = QImage());
     // Draws the text items of a page; pictures are left to `draw`.
     void drawTexts(const printpage::Items& items);

@@ -26,9 +26,9 @@ struct Font {
     int weight = 400;
 };
 
-// A line of text with its top-left corner, or a picture in a box.
+// A line of text with its top-left corner, a picture in a box, or an empty box to tick by hand.
 struct Item {
-    enum class Kind { Text, Picture, Logo };
+    enum class Kind { Text, Picture, Logo, Box };
     Kind kind = Kind::Text;
     QRect box; // for text only the top-left corner counts
     QString text;
@@ -40,5 +40,7 @@ using Items = QList<Item>;
 inline Item text(int x, int y, const QString& text, Font font) {
     return Item{Item::Kind::Text, QRect(x, y, 0, 0), text, font};
 }
+
+inline Item box(const QRect& rect) { return Item{Item::Kind::Box, rect, QString(), Font()}; }
 
 } // namespace printpage

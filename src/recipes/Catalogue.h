@@ -17,6 +17,9 @@ public:
     // Earlier states of the recipes; never scanned, as the scan lists files only.
     static inline const QString kVersionsFolderName = QStringLiteral("Versionen");
     static inline const QString kRecipesFolderName = QStringLiteral("KW-Rezepte");
+    // The day's production plans and their templates, and the branches' orders, one folder each.
+    static inline const QString kPlansFolderName = QStringLiteral("Planung");
+    static inline const QString kOrdersFolderName = QStringLiteral("Bestellungen");
 
     // Rescans "Grund/" and the recipe folder; missing folders contribute nothing.
     void build(const QString& recipeFolder);

@@ -50,7 +50,9 @@ bool SSaveIni::load() {
     return true;
 }
 
-void SSaveIni::loadFromBytes(const QByteArray& bytes) {
+namespace {
+// Every value of the file bytes in file order, a later one of the same key replacing the earlier.
+template <typename Visit> void forEachValue(const QByteArray& bytes, Visit visit) {
     const QString text = QString::fromUtf8(bytes);
     QString section;
     QString pending;
@@ -76,17 +78,33 @@ void SSaveIni::loadFromBytes(const QByteArray& bytes) {
             continue;
         const qsizetype valueStart = opener + kOpener.size();
         const qsizetype valueLength = std::max<qsizetype>(0, taken.size() - 2 - valueStart);
-        const QString key = taken.left(opener).trimmed();
-        m_sections[section][key] = taken.mid(valueStart, valueLength).trimmed();
-        if (const auto unsaved = m_unsaved.find(section); unsaved != m_unsaved.end())
-            unsaved->second.erase(key);
+        visit(section, taken.left(opener).trimmed(), taken.mid(valueStart, valueLength).trimmed());
     }
     // A pending text without its closer is dropped.
 }
+} // namespace
 
-QByteArray SSaveIni::toBytes() const {
+void SSaveIni::loadFromBytes(const QByteArray& bytes) {
+    forEachValue(bytes, [this](const QString& section, const QString& key, const QString& value) {
+        m_sections[section][key] = value;
+        if (const auto unsaved = m_unsaved.find(section); unsaved != m_unsaved.end())
+            unsaved->second.erase(key);
+    });
+}
+
+SSaveIni::Sections SSaveIni::parse(const QByteArray& bytes) {
+    Sections sections;
+    forEachValue(bytes, [&sections](const QString& section, const QString& key, const QString& value) {
+        sections[section][key] = value;
+    });
+    return sections;
+}
+
+QByteArray SSaveIni::toBytes() const { return bytesOf(m_sections); }
+
+QByteArray SSaveIni::bytesOf(const Sections& sections) {
     QString text;
-    for (const auto& [name, keys] : m_sections) {
+    for (const auto& [name, keys] : sections) {
         text += u'[';
         text += name;
         text += QStringLiteral("]\n");

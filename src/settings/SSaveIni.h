@@ -49,6 +49,10 @@ public:
     void loadFromBytes(const QByteArray& bytes);
     QByteArray toBytes() const;
 
+    // The same syntax for files that are read and written whole, without a store behind them.
+    static Sections parse(const QByteArray& bytes);
+    static QByteArray bytesOf(const Sections& sections);
+
 private:
     static bool ensureFolderExists(const QString& path);
 

@@ -21,6 +21,7 @@ QString helpText(const QString& serverAddressText) {
         QStringLiteral("/prozent = Spalte % und TA ein/aus"),
         QStringLiteral("/kessel 120 = Teig auf Kessel"),
         QStringLiteral("zu 120 kg aufteilen, 0 = aus"),
+        QStringLiteral("/plan oder F6 = Produktionsplan des nächsten Tages"),
         QStringLiteral("/notiz oder /Notizen ="),
         QStringLiteral("Einer anderen Schicht eine Nachricht hinterlassen"),
         QString(),

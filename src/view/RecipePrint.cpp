@@ -78,6 +78,7 @@ bool drawPage(PrintDevice& device, const recipepage::Snapshot& snapshot) {
             device.draw(item, printLogo());
             break;
         case printpage::Item::Kind::Text:
+        case printpage::Item::Kind::Box:
             device.draw(item);
             break;
         }
@@ -182,7 +183,8 @@ RecipePrinter::~RecipePrinter() { m_watcher.waitForFinished(); }
 bool RecipePrinter::print(const recipepage::Snapshot& snapshot, const QString& programFolder,
                           SStatusPic* lamp, MessageLine messageLine) {
     const QDateTime now = Clock::current().now();
-    if (m_busy || (m_started.isValid() && m_started.msecsTo(now) >= 0 && m_started.msecsTo(now) < kDoublePressMs))
+    if (m_busy ||
+        (m_started.isValid() && m_started.msecsTo(now) >= 0 && m_started.msecsTo(now) < kDoublePressMs))
         return false;
     m_busy = true;
     m_started = now;

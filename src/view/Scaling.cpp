@@ -2,6 +2,7 @@
 
 #include "platform/Numbers.h"
 #include "recipes/Catalogue.h"
+#include "recipes/RecipeFile.h"
 
 #include <charconv>
 #include <cmath>
@@ -93,6 +94,29 @@ float amountFromPieces(const std::vector<RezeptEinwage>& weighings, const QStrin
         sum += pieces * pieceWeight(weighings[i], unit, generalTolerance) / 1000.0f;
     }
     return sum;
+}
+
+WeighingRows weighingRows(const QStringList& weighingLines) {
+    WeighingRows rows;
+    for (const QString& line : weighingLines) {
+        const std::optional<RezeptEinwage> weighing = recipefile::parseWeighingLine(line);
+        if (!weighing)
+            continue;
+        rows.weighings.push_back(*weighing);
+        rows.unitTexts.append(recipefile::weighingFields(line).value(1));
+    }
+    return rows;
+}
+
+QString amountFieldText(float kilograms) { return QString::asprintf("%.3f", double(kilograms)); }
+
+std::optional<Scaled> scaleToAmount(const QString& amountText, const std::vector<Rezeptur>& ingredients,
+                                    const std::vector<RezeptEinwage>& weighings, float generalTolerance,
+                                    float baseTotal) {
+    const AmountRequest request = parseAmount(amountText, ingredients, baseTotal);
+    if (request.kind != AmountRequest::Kind::Scale)
+        return std::nullopt;
+    return scale(ingredients, weighings, generalTolerance, request.factor);
 }
 
 namespace {

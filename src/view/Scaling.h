@@ -43,6 +43,23 @@ AmountRequest parseAmount(const QString& typed, const std::vector<Rezeptur>& ing
 float amountFromPieces(const std::vector<RezeptEinwage>& weighings, const QStringList& pieceTexts,
                        const QStringList& unitTexts, float generalTolerance);
 
+// The weighing rows as the view lists them: the lines that read as weighing lines, each with its
+// unit weight as written (the "Einwaage" cell).
+struct WeighingRows {
+    std::vector<RezeptEinwage> weighings;
+    QStringList unitTexts;
+};
+WeighingRows weighingRows(const QStringList& weighingLines);
+
+// An amount as the view writes it into the amount field, from where it is read to scale.
+QString amountFieldText(float kilograms);
+
+// The figures the view shows once `amountText` stands in the amount field; nothing when that text
+// asks for no scaling. `baseTotal` is the recipe's own total in kg.
+std::optional<Scaled> scaleToAmount(const QString& amountText, const std::vector<Rezeptur>& ingredients,
+                                    const std::vector<RezeptEinwage>& weighings, float generalTolerance,
+                                    float baseTotal);
+
 // The notes with every "line#multiplier" replaced by the line's pieces × multiplier ÷ 1000.
 QString calculateNotes(const QString& notes, const QStringList& pieceTexts);
 

@@ -153,14 +153,14 @@ TEST(ExampleBakery, EveryRecipeHasConfirmedAllergens) {
             EXPECT_TRUE(d.complete())
                 << catalogue.at(i).name.toStdString() << ": " << viewLines(d).join(u'|').toStdString();
         }
-        // The counter list carries the loaves of "Grund", not the doughs and fillings.
+        // The counter list carries the loaves of "Grund", not the doughs, fillings, sour dough and cream.
         QStringList listed;
         for (const shoplist::Row& row : shoplist::rows(catalogue, rollup, file))
             listed.append(row.recipe);
         EXPECT_EQ(listed, QString::fromUtf8(workspace) == s("Backstube")
-                              ? QStringList({s("Hefezopf"), s("Laugenbrezeln"), s("Roggenmischbrot"),
-                                             s("Weizenbrötchen")})
-                              : QStringList{s("Linzer Torte")});
+                              ? QStringList({s("Bauernbrot"), s("Hefezopf"), s("Laugenbrezeln"),
+                                             s("Roggenbrot"), s("Roggenmischbrot"), s("Weizenbrötchen")})
+                              : QStringList({s("Cremeschnitte"), s("Linzer Torte"), s("Windbeutel")}));
     }
     // The nut cake shows its nuts.
     AllergenFile file;

@@ -374,3 +374,61 @@ TEST_F(SyncFixture, NamesThatAreNotUtf8KeepTheirBytesAndShowAsWindows1252) {
     EXPECT_EQ(entryCount(rawBackup()), 5u);
     EXPECT_TRUE(runSync().rows.empty());
 }
+
+// The bakehouse and a branch each synchronise with the same backup folder: the newer plan wins by
+// its write time without keeping the older as a version, and a branch's order reaches the bakehouse
+// in a branch folder the synchronisation makes there.
+TEST_F(SyncFixture, PlansAndOrdersTravelBetweenTheBranchAndTheBakehouse) {
+    const QString branch = dir.file(QStringLiteral("filiale/KW-Rezepte/Backstube"));
+    const auto atBranch = [&](const QString& relative, const QByteArray& bytes) {
+        return dir.write(QStringLiteral("filiale/") + kWorkspace + relative, bytes);
+    };
+    const auto branchFile = [&](const QString& relative) {
+        return dir.read(QStringLiteral("filiale/") + kWorkspace + relative);
+    };
+    const QDateTime evening(QDate(2026, 6, 7), QTime(19, 30), Qt::UTC);
+    const QByteArray order = "Rezept;Einwage;Stück\r\nRoggenbrot;Laib 1000 g;12\r\n";
+    const QByteArray oldPlan =
+        "[Zeile 1]\nRezept:=\"Roggenbrot\";\nEinwage 1:=\"Laib 1000 g\";\nStück 1:=\"30\";\n";
+    const QByteArray newPlan =
+        "[Zeile 1]\nRezept:=\"Roggenbrot\";\nEinwage 1:=\"Laib 1000 g\";\nStück 1:=\"42\";\n";
+    setWritten(atBranch("Bestellungen/Marktplatz/2026-06-08.csv", order), evening);
+    setWritten(atBranch("Planung/2026-06-08.ini", oldPlan), evening.addSecs(-3600));
+    setWritten(onComputer("Planung/2026-06-08.ini", newPlan), evening);
+    setWritten(onComputer("Planung/Vorlage Montag.ini", newPlan), evening);
+    // Neither a file beside the branch folders nor one below a branch's own folder is an order.
+    atBranch("Bestellungen/2026-06-08.csv", order);
+    atBranch("Bestellungen/Marktplatz/alt/2026-06-01.csv", order);
+    atBranch("Planung/Notizen.txt", "kein Plan");
+    QDir().mkpath(base());
+
+    EXPECT_TRUE(SyncEngine(branch, base()).run().finished);
+    QStringList rows = describe(runSync().rows);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{
+                        "0|2026-06-08.ini|2026.06.07 19:30:00|Rechner neuer.Zu "
+                        "Backup|KW-Rezepte/Backstube/Planung/|KW-Rezepte/Backstube/Planung/",
+                        "0|Vorlage Montag.ini||Neu Anlegen|" + computer() + "/Planung/Vorlage Montag.ini|" +
+                            base() + kWorkspace + "Planung/Vorlage Montag.ini",
+                        "1|2026-06-08.csv||Neu Anlegen|KW-Rezepte/Backstube/Bestellungen/Marktplatz/|" +
+                            computer() + "/Bestellungen/Marktplatz/2026-06-08.csv"}));
+    EXPECT_EQ(computerFile("Bestellungen/Marktplatz/2026-06-08.csv"), order);
+    EXPECT_EQ(backupFile("Planung/2026-06-08.ini"), newPlan);
+    EXPECT_FALSE(onComputerExists("Bestellungen/2026-06-08.csv"));
+    EXPECT_FALSE(onComputerExists("Bestellungen/Marktplatz/alt"));
+    EXPECT_FALSE(onComputerExists("Planung/Notizen.txt"));
+    EXPECT_FALSE(onBackupExists("Planung/Notizen.txt"));
+    EXPECT_FALSE(onComputerExists("Versionen")) << "a plan is not kept as a version";
+    EXPECT_FALSE(onBackupExists("Versionen"));
+
+    // The branch gets the bakehouse's newer plan and its template; its older plan is not kept.
+    EXPECT_TRUE(SyncEngine(branch, base()).run().finished);
+    EXPECT_EQ(branchFile("Planung/2026-06-08.ini"), newPlan);
+    EXPECT_EQ(branchFile("Planung/Vorlage Montag.ini"), newPlan);
+    EXPECT_FALSE(dir.exists(QStringLiteral("filiale/") + kWorkspace + "Versionen"));
+    EXPECT_EQ(QFileInfo(branch + "/Planung/2026-06-08.ini").lastModified().toUTC(), evening);
+
+    // All three in step.
+    EXPECT_TRUE(runSync().rows.empty());
+    EXPECT_TRUE(SyncEngine(branch, base()).run().rows.empty());
+}

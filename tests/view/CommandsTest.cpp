@@ -24,6 +24,8 @@ TEST(HelpText, ServerLineOnlyWhileTheServerRuns) {
     EXPECT_TRUE(
         off.endsWith(QStringLiteral("Einer anderen Schicht eine Nachricht hinterlassen\r\n\r\n\r\n")));
     EXPECT_FALSE(off.contains(QStringLiteral("Server")));
+    EXPECT_TRUE(
+        off.contains(QStringLiteral("0 = aus\r\n/plan oder F6 = Produktionsplan des nächsten Tages\r\n")));
     EXPECT_TRUE(helpText(QStringLiteral(" 192.168.1.5:8080"))
                     .endsWith(QStringLiteral("\r\n\r\nServer läuft auf:\r\n 192.168.1.5:8080\r\n")));
 }

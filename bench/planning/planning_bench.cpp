@@ -1,0 +1,162 @@
+// A day's plan of 300 products in the 10,000-recipe workspace, each product on a pre-dough that is
+// made with a sour dough that is made with a starter (three levels of intermediates), worked out
+// from the recipe files against the least any plan must do: read those recipe files, nothing more.
+// Then the plan printed as a PDF against printing as many recipe pages.
+#include "BenchRecipes.h"
+#include "BenchSupport.h"
+
+#include "planning/DayPlan.h"
+#include "planning/PlanPages.h"
+#include "planning/PlanPrint.h"
+#include "planning/Production.h"
+#include "platform/PrintDevice.h"
+#include "recipes/Catalogue.h"
+#include "recipes/RecipeFile.h"
+#include "recipes/RecipeGraph.h"
+#include "view/RecipePage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QDateTime kSaved(QDate(2026, 1, 1), QTime(4, 0));
+constexpr int kRecipes = 10000;
+constexpr int kBases = 1000;
+constexpr int kChains = 50; // starter → sour dough → pre-dough
+constexpr int kProducts = 300;
+
+QString productName(int i) { return QStringLiteral("Rezept %1 Brötchen").arg(i); }
+
+// One base recipe in ten, derived recipes on them, and the doughs of the chains in "Grund".
+void makeWorkspace(const QString& folder) {
+    QDir().mkpath(folder + QStringLiteral("Grund"));
+    const recipefile::RecipeTexts base = rollDough();
+    for (int i = 0; i < kBases; ++i)
+        recipefile::writeRecipeFile(folder + QStringLiteral("Grund/Teig %1.mlr").arg(i), base, kSaved);
+    recipefile::RecipeTexts derived = base;
+    for (int i = kBases; i < kRecipes - 3 * kChains; ++i) {
+        derived.baseRecipe = QStringLiteral("Teig %1").arg(i % kBases);
+        derived.ingredientText =
+            QStringLiteral("Weizenmehl Type 550#0\nWasser#-80\nHefe#0\nSalz#0\nBackmalz#0\n"
+                           "Butter#20\n\nZum Bestreuen\nMohn#-50\nSesam#0\nVorteig %1#200")
+                .arg(i % kChains);
+        recipefile::writeRecipeFile(folder + productName(i) + QStringLiteral(".mlr"), derived, kSaved);
+    }
+    recipefile::RecipeTexts dough;
+    dough.savedBy = base.savedBy;
+    dough.toleranceText = QStringLiteral("0");
+    for (int k = 0; k < kChains; ++k) {
+        dough.ingredientText = QStringLiteral("Roggenmehl Type 1150#500\nWasser#500");
+        recipefile::writeRecipeFile(folder + QStringLiteral("Grund/Anstellgut %1.mlr").arg(k), dough, kSaved);
+        dough.ingredientText =
+            QStringLiteral("Anstellgut %1#100\nRoggenmehl Type 1150#450\nWasser#450").arg(k);
+        recipefile::writeRecipeFile(folder + QStringLiteral("Grund/Sauerteig %1.mlr").arg(k), dough, kSaved);
+        dough.ingredientText = QStringLiteral("Sauerteig %1#300\nWeizenmehl Type 550#400\nWasser#300").arg(k);
+        recipefile::writeRecipeFile(folder + QStringLiteral("Grund/Vorteig %1.mlr").arg(k), dough, kSaved);
+    }
+}
+
+planning::Plan dayPlan() {
+    planning::Plan plan;
+    for (int i = 0; i < kProducts; ++i)
+        plan.rows.push_back({productName(kBases + i * 29),
+                             {{QStringLiteral("Brötchen"), 120 + i},
+                              {QStringLiteral("Kaiserbrötchen"), 60},
+                              {QStringLiteral("Schnittbrötchen"), 40}},
+                             {}});
+    return plan;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString program = tmp.path() + u'/';
+    const QString folder = program + QStringLiteral("KW-Rezepte/Gross/");
+    makeWorkspace(folder);
+    Catalogue catalogue;
+    catalogue.build(folder);
+    const planning::Plan plan = dayPlan();
+
+    // The files the plan stands on: the products, their bases and the three doughs of each chain.
+    QStringList files;
+    {
+        recipes::RecipeGraph graph(catalogue);
+        const planning::Day day = planning::assemble(QDate(2026, 6, 8), plan, QString(), {}, graph);
+        const planning::Result result = planning::compute(day, graph, {}, 120.0);
+        QSet<QString> paths;
+        for (const planning::Sheet& sheet : result.sheets)
+            paths.insert(catalogue.at(sheet.recipe).path);
+        for (const planning::Product& product : day.products) {
+            const recipefile::ReadResult read = recipefile::readRecipeFile(catalogue.at(product.recipe).path);
+            paths.insert(catalogue.at(catalogue.findRecipe(read.data.baseRecipe)).path);
+        }
+        files = QStringList(paths.begin(), paths.end());
+        std::printf("plan of %d products: %zu sheets, %lld recipe files\n", kProducts, result.sheets.size(),
+                    static_cast<long long>(files.size()));
+    }
+
+    const auto [computed, read] = alternatingMedianMs(
+        15,
+        [&] {
+            recipes::RecipeGraph graph(catalogue);
+            const planning::Day day = planning::assemble(QDate(2026, 6, 8), plan, QString(), {}, graph);
+            keep(planning::compute(day, graph, {}, 120.0));
+        },
+        [&] {
+            for (const QString& path : files) {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    keep(file.readAll());
+            }
+        });
+    printRatio("plan of 300 products vs reading its recipes", computed, read, 1.5);
+
+    // Printing: the plan's pages against as many recipe pages, both into PDF files.
+    PrintDevice::routeDefaultPrinter([] { return std::unique_ptr<PrintDevice>(); });
+    recipes::RecipeGraph graph(catalogue);
+    const planning::Day day = planning::assemble(QDate(2026, 6, 8), plan, QString(), {}, graph);
+    const planning::Result result = planning::compute(day, graph, {}, 120.0);
+    planning::Printout printout;
+    printout.workspace = QStringLiteral("Gross");
+    printout.day = &day;
+    printout.result = &result;
+    printout.mixerKg = 120.0;
+    printout.allergenLines.assign(day.products.size(),
+                                  {QStringLiteral("Allergene: Glutenhaltiges Getreide (Weizen)")});
+    const int pageCount =
+        int(planning::planPages(printout, printpage::Paper{600, 600, 4960, 210, 7016}).size());
+    const QString pagesPdf = program + QStringLiteral("seiten.pdf");
+    const auto [planPrint, pagePrint] = alternatingMedianMs(
+        3,
+        [&] {
+            QDir(program + QStringLiteral("Ausdrucke")).removeRecursively();
+            keep(planprint::printPlan(printout, program));
+        },
+        [&] {
+            const std::unique_ptr<PrintDevice> pdf = PrintDevice::pdfFile(pagesPdf, QSizeF(210, 297), 600);
+            pdf->begin(QStringLiteral("Rezepte"));
+            for (int n = 0; n < pageCount; ++n) {
+                const auto read =
+                    recipefile::readRecipeFile(catalogue.at(1 + n % (catalogue.size() - 1)).path);
+                recipepage::Snapshot snapshot;
+                snapshot.title = catalogue.at(1 + n % (catalogue.size() - 1)).name;
+                for (const Rezeptur& line : read.data.ingredients())
+                    snapshot.ingredients.append({line.name, line.weightText, {}});
+                snapshot.notes = read.data.notesLines.join(u'\r');
+                if (n > 0)
+                    pdf->newPage();
+                for (const printpage::Item& item : recipepage::layout(snapshot, pdf->paper(), QSize()))
+                    if (item.kind == printpage::Item::Kind::Text)
+                        pdf->draw(item);
+            }
+            pdf->end();
+        });
+    std::printf("%d pages\n", pageCount);
+    printRatio("plan printed vs as many recipe pages", planPrint, pagePrint, 1.2);
+    return 0;
+}
