@@ -20,13 +20,16 @@ namespace syncrules {
 
 inline const QString kRecipeRoot = QStringLiteral("KW-Rezepte");
 
-bool isRecipe(const QString& fileName);  // ends exactly in ".mlr"
-bool isPicture(const QString& fileName); // ends exactly in ".jpg"
-bool isAllergenFile(const QString& fileName); // "Allergene.ini": newer wins by its stamp, as recipes
+bool isRecipe(const QString& fileName);       // ends exactly in ".mlr"
+bool isPicture(const QString& fileName);      // ends exactly in ".jpg"
+bool isAllergenFile(const QString& fileName); // "Allergene.ini": merged entry by entry
+bool isPriceFile(const QString& fileName);    // "Preise.ini": merged price by price
+// A workspace file that two PCs change alike, merged instead of replaced: the two above.
+bool isMergedFile(const QString& fileName);
 
 // The record of the plain file `entry` named `fileName` that the walk found in `folder`, at `place`,
-// or nothing when it is neither recipe, picture nor allergen file. Recipes carry their save stamp, pictures
-// their last-write time.
+// or nothing when it is neither recipe, picture nor merged file. Recipes and merged files carry their
+// save stamp, pictures their last-write time.
 bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
                 const QString& fileName, backup& record);
 
