@@ -190,6 +190,10 @@ bool CMehloraDlg::runCommand(const QString& text) {
         if (m_hooks.printHaccpReport)
             m_hooks.printHaccpReport(this);
         return true;
+    case Command::Costing:
+        if (m_hooks.printCostList)
+            m_hooks.printCostList(this);
+        return true;
     case Command::Mixer: {
         ingredientcolumns::Choice choice = m_columnChoice;
         choice.mixerKg = mixerKg.value_or(0.0);

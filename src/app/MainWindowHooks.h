@@ -56,4 +56,6 @@ struct MainWindowHooks {
     std::function<void(QWidget* window)> printAllergenList;
     // "/HACCP": the temperature report of the sensor devices.
     std::function<void(QWidget* window)> printHaccpReport;
+    // "/KALKULATION": the login, then the cost list of the workspace.
+    std::function<void(QWidget* window)> printCostList;
 };

@@ -386,6 +386,30 @@ void PriceFile::setSale(const SalePrice& given) {
     m_sales.push_back(sale);
 }
 
+bool changeFile(const QString& path, const QDateTime& now, const std::function<void(PriceFile&)>& change,
+                QString* message, PriceFile* saved) {
+    PriceFile file;
+    file.load(path);
+    change(file);
+    atomicfile::clearLastError();
+    if (!file.save(path, now)) {
+        const QString reason = atomicfile::lastFailureText();
+        if (message)
+            *message = QStringLiteral("Die Preise konnten nicht gespeichert werden:\r\n") +
+                       nativepaths::shown(path) +
+                       (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason);
+        return false;
+    }
+    if (message)
+        *message = file.keptAside().isEmpty()
+                       ? QString()
+                       : QStringLiteral("Die beschädigte Datei bleibt aufbewahrt als\r\n") +
+                             nativepaths::shown(file.keptAside());
+    if (saved)
+        *saved = file;
+    return true;
+}
+
 QString stampOf(const QByteArray& bytes) {
     PriceFile file;
     file.parse(bytes);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // "Preise.ini" in a workspace's recipe folder, in the settings store's syntax: per raw material every
@@ -117,6 +118,12 @@ private:
     QStringList m_unreadable;
     QString m_keptAside;
 };
+
+// Reads the file anew, applies `change` and saves it at `now`, so that what another program wrote
+// meanwhile stays. False when it could not be saved: `message` then says why (a full disk, say);
+// after a save it names where a damaged file was kept aside, if it was. `saved` gets the file as saved.
+bool changeFile(const QString& path, const QDateTime& now, const std::function<void(PriceFile&)>& change,
+                QString* message, PriceFile* saved = nullptr);
 
 // The 14-digit stamp of the file's bytes, as the synchronisation compares it; the recipe reader's
 // error word when the bytes hold none.

@@ -147,7 +147,8 @@ void settle(Import& import, const PriceFile& prices, const QDate& date) {
                             rounded(*offered.perKg(), 6) == rounded(*before, 6) &&
                             now->pack.amount == row.pack->amount && now->pack.unit == row.pack->unit;
         }
-        if (row.problem.isEmpty() && row.accepted) {
+        // An unchanged price claims nothing: another row may give that raw material a new one.
+        if (row.problem.isEmpty() && row.accepted && !row.unchanged) {
             const QString key = recipes::nameKey(row.material);
             if (const auto it = first.constFind(key); it != first.cend())
                 row.problem = QStringLiteral("Rohstoff schon in Zeile ") +

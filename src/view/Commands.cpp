@@ -8,7 +8,7 @@
 #include <utility>
 
 Command parseCommand(const QString& text) {
-    static const std::array<std::pair<QString, Command>, 13> kCommands = {{
+    static const std::array<std::pair<QString, Command>, 14> kCommands = {{
         {QStringLiteral("/ALTZUNEU"), Command::AltZuNeu},
         {QStringLiteral("/NOTIZ"), Command::Notes},
         {QStringLiteral("/NOTIZEN"), Command::Notes},
@@ -22,6 +22,7 @@ Command parseCommand(const QString& text) {
         {QStringLiteral("/PROZENT"), Command::Percent},
         {QStringLiteral("/ALLERGENE"), Command::Allergens},
         {QStringLiteral("/HACCP"), Command::Haccp},
+        {QStringLiteral("/KALKULATION"), Command::Costing},
     }};
     if (!text.startsWith(u'/'))
         return Command::None;

@@ -17,7 +17,8 @@ enum class Command {
     Percent,
     Mixer,
     Allergens,
-    Haccp
+    Haccp,
+    Costing
 };
 
 // The whole text, ASCII letters upper-cased, must equal a command; blanks are not removed.

@@ -21,6 +21,8 @@ QString helpText(const QString& serverAddressText) {
         QStringLiteral("/prozent = Spalte % und TA ein/aus"),
         QStringLiteral("/kessel 120 = Teig auf Kessel"),
         QStringLiteral("zu 120 kg aufteilen, 0 = aus"),
+        QStringLiteral("/kalkulation = Kostenliste drucken"),
+        QStringLiteral("(nur nach Anmeldung)"),
         QStringLiteral("/notiz oder /Notizen ="),
         QStringLiteral("Einer anderen Schicht eine Nachricht hinterlassen"),
         QString(),

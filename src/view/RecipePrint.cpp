@@ -136,6 +136,25 @@ Outcome printOrSave(const QString& title, const QString& programFolder, const QD
     return printOrSaveAs(pdfFileName(title, time), programFolder, pdfPaperMm, landscape, draw);
 }
 
+Outcome printPages(const QString& title, const QString& programFolder, const QDateTime& time, bool landscape,
+                   const Pages& pages) {
+    return printOrSave(title, programFolder, time, landscape ? kA4Mm.transposed() : kA4Mm, landscape,
+                       [&](PrintDevice& device) {
+                           if (!device.isValid() || !device.begin(title))
+                               return false;
+                           const QList<printpage::Items> laidOut = pages(device.paper());
+                           for (qsizetype n = 0; n < laidOut.size(); ++n) {
+                               if (n > 0 && !device.newPage()) {
+                                   device.end();
+                                   return false;
+                               }
+                               for (const printpage::Item& item : laidOut[n])
+                                   device.draw(item);
+                           }
+                           return device.end();
+                       });
+}
+
 Outcome printOrSaveAs(const QString& pdfName, const QString& programFolder, const QSizeF& pdfPaperMm,
                       bool landscape, const Drawer& draw) {
     if (std::unique_ptr<PrintDevice> printer = PrintDevice::defaultPrinter()) {
@@ -182,7 +201,8 @@ RecipePrinter::~RecipePrinter() { m_watcher.waitForFinished(); }
 bool RecipePrinter::print(const recipepage::Snapshot& snapshot, const QString& programFolder,
                           SStatusPic* lamp, MessageLine messageLine) {
     const QDateTime now = Clock::current().now();
-    if (m_busy || (m_started.isValid() && m_started.msecsTo(now) >= 0 && m_started.msecsTo(now) < kDoublePressMs))
+    if (m_busy ||
+        (m_started.isValid() && m_started.msecsTo(now) >= 0 && m_started.msecsTo(now) < kDoublePressMs))
         return false;
     m_busy = true;
     m_started = now;
