@@ -3,10 +3,12 @@
 #include "costing/CostingTestSupport.h"
 #include "costing/PriceChange.h"
 #include "costing/SalePricing.h"
+#include "platform/NativePaths.h"
 #include "recipes/Catalogue.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace costing;
 using costingtest::s;
@@ -212,4 +214,54 @@ TEST_F(CostWalks, APriceRiseShowsBeforehandWhichPiecesGetDearerByHowManyCents) {
     EXPECT_EQ(again.history(s("Butter")).size(), 1u);
     // Before the day it holds, the rise changes nothing.
     EXPECT_EQ(previewOf(catalogue, file, {dearer}, costingtest::kToday).rows.size(), 0u);
+}
+
+TEST(ExampleBakery, EveryRecipeHasItsFullCostAndTheRollsTheirWareneinsatz) {
+    const QString examples = qEnvironmentVariable("MEHLORA_SOURCE_DIR") + s("/examples/KW-Rezepte/");
+    for (const char* workspace : {"Backstube", "Konditorei"}) {
+        SCOPED_TRACE(workspace);
+        const QString folder = examples + s(workspace) + u'/';
+        PriceFile file;
+        ASSERT_EQ(file.load(PriceFile::pathIn(folder)), PriceFile::Status::Ok);
+        // As the program writes it: a save changes nothing but the stamp.
+        QByteArray bytes;
+        ASSERT_TRUE(nativepaths::readWhole(PriceFile::pathIn(folder), bytes));
+        EXPECT_EQ(file.bytes(file.stamp()), bytes);
+        Catalogue catalogue;
+        catalogue.build(folder);
+        ASSERT_GT(catalogue.recipeCount(), 2);
+        CostWalk walk(catalogue, file, costingtest::kToday);
+        for (int i = 1; i < catalogue.size(); ++i) {
+            const RecipeCost cost = walk.ofRecipe(i);
+            EXPECT_TRUE(cost.complete() && cost.eurosPerKg)
+                << catalogue.at(i).name.toStdString() << ": "
+                << withoutPriceLine(cost.withoutPrice).toStdString();
+        }
+        EXPECT_FALSE(file.sales().empty());
+        for (const SalePrice& sale : file.sales()) {
+            const RecipeCost cost = walk.ofRecipe(catalogue.findRecipe(sale.recipe));
+            const Margin margin = marginOf(cost, sale);
+            ASSERT_TRUE(margin.percent) << sale.recipe.toStdString();
+            EXPECT_EQ(cost.pieces[std::size_t(margin.piece)].name, sale.piece);
+        }
+    }
+    // One Weizenbrötchen of 61.2 g: 1.11894 € of raw materials for 1.68 kg of dough, sold at 0.45 €.
+    const QString folder = examples + s("Backstube/");
+    PriceFile file;
+    file.load(PriceFile::pathIn(folder));
+    Catalogue catalogue;
+    catalogue.build(folder);
+    CostWalk walk(catalogue, file, costingtest::kToday);
+    const RecipeCost rolls = walk.ofRecipe(catalogue.findRecipe(s("Weizenbrötchen")));
+    EXPECT_NEAR(rolls.euros(), 1.11894, 1e-9);
+    EXPECT_EQ(euroText(rolls.pieces[0].euros, false), s("0.041 €"));
+    const Margin margin = marginOf(rolls, *file.sale(s("Weizenbrötchen")));
+    EXPECT_EQ(marginFigure(margin), s("9.7 %"));
+    // The plait's eggs by the piece and milk by the litre: 5.40 € for 30 of 55 g, 9.27 € for 10 l of 1.03 kg.
+    const RecipeCost plait = walk.ofRecipe(catalogue.findRecipe(s("Hefezopf")));
+    std::map<QString, double> perKg;
+    for (const Share& share : plait.shares)
+        perKg[share.material] = share.eurosPerKg.value_or(-1);
+    EXPECT_NEAR(perKg[s("Eier")], 5.4 / 30 / 0.055, 1e-9);
+    EXPECT_NEAR(perKg[s("Milch statt Wasser")], 0.9, 1e-9);
 }
