@@ -1,7 +1,14 @@
-// "/KALKULATION" in the main window: the login, then the cost list read back from its PDF; and the
-// baker's view and printed recipe without a price.
+// Costs in the main window: the editor's Kalkulation after the login of /EDIT, a new price saved under
+// that user; "/KALKULATION" with its login, the cost list read back from its PDF; and the baker's view
+// and printed recipe without a price.
+#include "controls/SButton.h"
 #include "controls/SStatusPic.h"
 #include "costing/CostingTestSupport.h"
+#include "costing/FigureTable.h"
+#include "costing/Kalkulation.h"
+#include "costing/PreisAenderung.h"
+#include "costing/PreisEingabe.h"
+#include "editor/RezeptEingabe.h"
 #include "platform/Clock.h"
 #include "platform/PrintDevice.h"
 #include "support/PdfText.h"
@@ -12,9 +19,11 @@
 #include "users/PasswordFile.h"
 #include "users/password.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -150,4 +159,77 @@ TEST_F(CostingWindow, WithoutALoginNothingIsPrintedAndTheBakersViewAndPageShowNo
     const QString page = pdftext::simplifiedLines(ws.dir.file(s("Ausdrucke/")) + pdfs()[0]).join(u' ');
     EXPECT_TRUE(page.contains(s("Vorteig"))) << page.toStdString();
     EXPECT_FALSE(page.contains(u'€')) << page.toStdString();
+}
+
+TEST_F(CostingWindow, TheEditorShowsTheLowerBoundOfAMissingPriceAndANewOneIsSavedUnderTheLogin) {
+    for (int i = 0; i < 5; ++i) // login, editor, Kalkulation, price, Preisänderung
+        prompter.dialog(std::nullopt);
+    ModalDriver driver;
+    driver.on<password>([](password* d) {
+        d->findChild<QLineEdit*>(s("password"))->setText(s("brot"));
+        QTest::mouseClick(d->findChild<QPushButton*>(s("recipes")), Qt::LeftButton);
+    });
+    driver.on<RezeptEingabe>([](RezeptEingabe* editor) {
+        editor->nameBox()->setFocus();
+        QTest::keyClicks(editor->nameBox()->lineEdit(), s("Laugenweck"));
+        editor->ingredientBox()->setFocus(); // leaving the name box loads the recipe
+        QTest::keyClick(editor->ingredientBox(), Qt::Key_L, Qt::AltModifier);
+    });
+    driver.on<Kalkulation>([](Kalkulation* dialog) {
+        // 1 kg wheat at 0.70 € in 1.56 kg of dough; the lye has no price.
+        EXPECT_EQ(dialog->costLabel()->text(),
+                  s("Teig 1.560 kg: Rohstoffkosten mindestens 0.700 €, je kg mindestens 0.449 €"));
+        EXPECT_EQ(dialog->piecesLabel()->text(), s("je Stück Weck (70.0 g): mindestens 0.031 €"));
+        EXPECT_EQ(dialog->missingLabel()->text(), s("ohne Preis: Natronlauge"));
+        const FigureTable* table = dialog->table();
+        int lye = -1;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->text(r, 0) == s("Natronlauge"))
+                lye = r;
+        ASSERT_GE(lye, 0);
+        EXPECT_EQ(table->text(lye, 2), s("ohne Preis"));
+        dialog->table()->setCurrentCell(lye, 0);
+        dialog->priceButton()->click();
+        // 36.00 € for 20 kg: 1.80 €/kg, 18 g more of cost for the dough, and no lower bound left.
+        EXPECT_EQ(dialog->costLabel()->text(), s("Teig 1.560 kg: Rohstoffkosten 0.718 €, je kg 0.460 €"));
+        EXPECT_EQ(dialog->piecesLabel()->text(), s("je Stück Weck (70.0 g): 0.032 €"));
+        EXPECT_FALSE(dialog->missingLabel()->isVisible());
+        dialog->reject();
+    });
+    driver.on<PreisEingabe>([](PreisEingabe* dialog) {
+        EXPECT_EQ(dialog->materialBox()->currentText(), s("Natronlauge"));
+        dialog->priceEdit()->setText(s("36,00"));
+        dialog->packEdit()->setText(s("20 kg Kanister"));
+        dialog->supplierEdit()->setText(s("Backmittel Sommer"));
+        dialog->takeButton()->click();
+        EXPECT_TRUE(dialog->saved());
+        dialog->reject();
+    });
+    driver.on<PreisAenderung>([](PreisAenderung* preview) {
+        EXPECT_EQ(preview->summary()->text(), s("Am 13.12.2026 ändert sich 1 Rezept:"));
+        ASSERT_EQ(preview->table()->rowCount(), 1);
+        QStringList row;
+        for (int c = 0; c < preview->table()->columnCount(); ++c)
+            row.append(preview->table()->text(0, c));
+        EXPECT_EQ(row.mid(0, 4), QStringList({s("Laugenweck"), s("Weck"), s("mind. 0.031 €"), s("0.032 €")}))
+            << row.join(u'|').toStdString();
+        preview->saveButton()->click();
+    });
+    driver.on<RezeptEingabe>([](RezeptEingabe* editor) {
+        QTest::mouseClick(editor->button(RezeptEingabe::kLeave), Qt::LeftButton);
+    });
+    wiredwindow::command(*window, s("/EDIT"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompter.scriptUsedUp() && !QApplication::activeModalWidget(); },
+                                60000));
+
+    PriceFile file;
+    ASSERT_EQ(file.load(ws.priceFile()), PriceFile::Status::Ok);
+    const std::vector<PriceRecord> history = file.history(s("Natronlauge"));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].price, 36.0);
+    EXPECT_EQ(history[0].pack, parsePack(s("20 kg Kanister")));
+    EXPECT_EQ(history[0].validFrom, costingtest::kToday);
+    EXPECT_EQ(history[0].supplier, s("Backmittel Sommer"));
+    EXPECT_EQ(history[0].savedBy, s("Anna"));
+    EXPECT_EQ(history[0].savedAt, s("20261213061500"));
 }
