@@ -202,17 +202,8 @@ QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title
     }
     result.append(page);
 
-    const int count = int(result.size());
-    for (int n = 0; n < count; ++n) {
-        printpage::Items& items = result[n];
-        items.append(printpage::text(right - 30 * mm, top + 2 * mm,
-                                     QStringLiteral("Seite %1 von %2").arg(n + 1).arg(count), headFont));
-        int ly = bottom + 2 * mm;
-        for (const QString& line : legendLines) {
-            items.append(printpage::text(left, ly, line, legendFont));
-            ly += legendLine;
-        }
-    }
+    printpage::finishPages(result, QPoint(right - 30 * mm, top + 2 * mm), headFont,
+                           QPoint(left, bottom + 2 * mm), legendLines, legendFont, legendLine);
     return result;
 }
 

@@ -69,4 +69,21 @@ inline int widthFor(int characters, int heightPx, double charWidth = 0.6) {
     return int(characters * charWidth * qMax(1, heightPx)) + 1;
 }
 
+// "Seite n von m" at `numberAt` of every page of a list, and its legend from `legendAt` down, one line
+// every `lineStep` pixels.
+inline void finishPages(QList<Items>& pages, QPoint numberAt, Font numberFont, QPoint legendAt,
+                        const QStringList& legend, Font legendFont, int lineStep) {
+    const int count = int(pages.size());
+    for (int n = 0; n < count; ++n) {
+        Items& items = pages[n];
+        items.append(text(numberAt.x(), numberAt.y(), QStringLiteral("Seite %1 von %2").arg(n + 1).arg(count),
+                          numberFont));
+        int y = legendAt.y();
+        for (const QString& line : legend) {
+            items.append(text(legendAt.x(), y, line, legendFont));
+            y += lineStep;
+        }
+    }
+}
+
 } // namespace printpage

@@ -31,22 +31,12 @@ using costingtest::Workspace;
 
 namespace {
 
-// The bread of the cost walk's hand figures: 1.245 €/kg, the 510 g loaf 0.635 €.
 class CostingDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        ws.recipe(s("Grund/Sauer"), {s("Roggenmehl Type 1150#500"), s("Wasser#500")});
-        ws.recipe(s("Grund/Vorteig"), {s("Sauer#400"), s("Weizenmehl Type 550#600")});
-        ws.recipe(s("Brot"), {s("Vorteig#1000"), s("Milch#500"), s("Eier#110"), s("Butter#90")},
-                  {s("Laib#500#2"), s("Kleiner Laib#250")}, s("4"));
+        ws.bread();
         ws.recipe(s("Wasserweck"), {s("Weizenmehl Type 550#1000"), s("Wasser#600"), s("Salz#20")},
                   {s("Weck#60")});
-        ws.prices({Workspace::price(s("Roggenmehl Type 1150"), 20.00, s("25 kg Sack")),
-                   Workspace::price(s("Wasser"), 0, s("1000 l"), 1.0),
-                   Workspace::price(s("Weizenmehl Type 550"), 17.50, s("25 kg Sack")),
-                   Workspace::price(s("Milch"), 9.27, s("10 l"), 1.03),
-                   Workspace::price(s("Eier"), 4.95, s("30 Stück"), 0.055),
-                   Workspace::price(s("Butter"), 84.00, s("10 kg Karton"))});
         Clock::install(&clock);
     }
     void TearDown() override { Clock::install(nullptr); }

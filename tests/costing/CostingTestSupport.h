@@ -58,5 +58,19 @@ struct Workspace {
         QDir().mkpath(folder());
         file.save(priceFile(), QDateTime(QDate(2026, 12, 1), QTime(5, 0)));
     }
+
+    // The bread of the hand figures, 1.245 €/kg and 0.635 € for the 510 g loaf, through a dough and a
+    // sour, with every price of it.
+    void bread() const {
+        recipe(s("Grund/Sauer"), {s("Roggenmehl Type 1150#500"), s("Wasser#500")});
+        recipe(s("Grund/Vorteig"), {s("Sauer#400"), s("Weizenmehl Type 550#600")});
+        recipe(s("Brot"), {s("Vorteig#1000"), s("Milch#500"), s("Eier#110"), s("Butter#90")},
+               {s("Laib#500#2"), s("Kleiner Laib#250")}, s("4"));
+        prices({price(s("Roggenmehl Type 1150"), 20.00, s("25 kg Sack")),
+                price(s("Wasser"), 0, s("1000 l"), 1.0),
+                price(s("Weizenmehl Type 550"), 17.50, s("25 kg Sack")),
+                price(s("Milch"), 9.27, s("10 l"), 1.03), price(s("Eier"), 4.95, s("30 Stück"), 0.055),
+                price(s("Butter"), 84.00, s("10 kg Karton"))});
+    }
 };
 } // namespace costingtest

@@ -38,18 +38,9 @@ namespace {
 class CostingWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ws.recipe(s("Grund/Sauer"), {s("Roggenmehl Type 1150#500"), s("Wasser#500")});
-        ws.recipe(s("Grund/Vorteig"), {s("Sauer#400"), s("Weizenmehl Type 550#600")});
-        ws.recipe(s("Brot"), {s("Vorteig#1000"), s("Milch#500"), s("Eier#110"), s("Butter#90")},
-                  {s("Laib#500#2"), s("Kleiner Laib#250")}, s("4"));
+        ws.bread();
         ws.recipe(s("Laugenweck"), {s("Weizenmehl Type 550#1000"), s("Wasser#550"), s("Natronlauge#10")},
                   {s("Weck#70")});
-        ws.prices({Workspace::price(s("Roggenmehl Type 1150"), 20.00, s("25 kg Sack")),
-                   Workspace::price(s("Wasser"), 0, s("1000 l"), 1.0),
-                   Workspace::price(s("Weizenmehl Type 550"), 17.50, s("25 kg Sack")),
-                   Workspace::price(s("Milch"), 9.27, s("10 l"), 1.03),
-                   Workspace::price(s("Eier"), 4.95, s("30 Stück"), 0.055),
-                   Workspace::price(s("Butter"), 84.00, s("10 kg Karton"))});
         PriceFile file;
         file.load(ws.priceFile());
         file.setSale({s("Brot"), 2.14, 7, s("Laib"), s("20261201050000"), s("Anna")});

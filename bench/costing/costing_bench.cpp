@@ -1,0 +1,61 @@
+// What every recipe of a 10,000-recipe workspace costs, through its doughs, against reading those
+// recipes; the prices with a history of a year.
+#include "BenchRecipes.h"
+#include "BenchSupport.h"
+
+#include "costing/CostWalk.h"
+#include "recipes/Catalogue.h"
+#include "recipes/RecipeFile.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+// Twelve prices a year for every raw material but the poppy seed, so that every recipe is a lower
+// bound and the date picks among many.
+void writePrices(const QString& folder) {
+    costing::PriceFile file;
+    const char* materials[] = {
+        "Weizenmehl Type 550", "Wasser", "Hefe", "Salz", "Backmalz", "Butter", "Sesam", "Haselnusskerne",
+        "Roggenmehl Type 1150"};
+    for (const char* name : materials)
+        for (int month = 1; month <= 12; ++month) {
+            costing::PriceRecord r;
+            r.material = QString::fromUtf8(name);
+            r.validFrom = QDate(2026, month, 1);
+            r.price = 10.0 + month;
+            r.pack = *costing::parsePack(QStringLiteral("25 kg Sack"));
+            r.supplier = QStringLiteral("Mühle");
+            r.savedAt = QStringLiteral("20260101040000");
+            r.savedBy = QStringLiteral("Bäcker");
+            file.add(r);
+        }
+    file.save(costing::PriceFile::pathIn(folder), QDateTime(QDate(2026, 1, 1), QTime(4, 0)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/KW-Rezepte/Gross/");
+    writeRollWorkspace(folder, 10000);
+    writePrices(folder);
+    Catalogue catalogue;
+    catalogue.build(folder);
+
+    const double reading = medianMs(5, [&] { readEveryRecipe(catalogue); });
+    double euros = 0;
+    const double costing = medianMs(5, [&] {
+        costing::PriceFile prices;
+        prices.load(costing::PriceFile::pathIn(folder));
+        costing::CostWalk walk(catalogue, prices, QDate(2026, 7, 15));
+        euros = 0;
+        for (int i = 1; i < catalogue.size(); ++i)
+            euros += walk.ofRecipe(i).euros();
+    });
+    keep(euros);
+    printRatio("cost of 11,000 recipes with their raw materials vs reading them", costing, reading, 1.5);
+    return 0;
+}
