@@ -155,6 +155,8 @@ void RezeptEingabe::buildControls() {
     left->addWidget(m_notSold);
     // Beside who saved it last: who saved it before, and what changed.
     left->addWidget(m_versionsButton);
+    // Below it rather than in the row of buttons, which would make the dialog wider than a small screen.
+    left->addWidget(m_costing);
     // The info box holds the dependants list and the delete report: it gets the larger share.
     left->addWidget(m_info, 3);
     left->addWidget(m_picture, 2);
@@ -167,8 +169,7 @@ void RezeptEingabe::buildControls() {
     grid->addWidget(label(QStringLiteral("Notizen\rEinwaagenZeile#Multiplikator"), this), 0, 3);
     grid->addWidget(m_notesBox, 1, 3);
     auto* buttons = new QHBoxLayout;
-    for (SButton* b :
-         {m_addPicture, m_deletePicture, m_save, m_delete, m_shareButton, m_allergens, m_costing, m_leave})
+    for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_shareButton, m_allergens, m_leave})
         buttons->addWidget(b);
     // Under all four columns, so that a large font still leaves the dialog narrower than the screen.
     grid->addLayout(buttons, 2, 0, 1, 4);
