@@ -110,6 +110,20 @@ double likeness(const QStringList& a, const QStringList& b) {
     return word ? 2.0 * shared / double(a.size() + b.size()) : 0;
 }
 
+PriceRecord recordOf(const Row& row, const QDate& validFrom, const QString& supplier, const QString& savedAt,
+                     const QString& savedBy) {
+    PriceRecord record;
+    record.material = row.material;
+    record.validFrom = validFrom;
+    record.price = *row.price;
+    record.pack = *row.pack;
+    record.unitKg = row.unitKg;
+    record.supplier = supplier;
+    record.savedAt = savedAt;
+    record.savedBy = savedBy;
+    return record;
+}
+
 // What a row needs once its raw material is chosen: a unit weight, a known price to compare with.
 void settle(Import& import, const PriceFile& prices, const QDate& date) {
     QHash<QString, std::size_t> first; // nameKey of a chosen raw material → first row taking it
@@ -137,6 +151,9 @@ void settle(Import& import, const PriceFile& prices, const QDate& date) {
                 row.problem = QStringLiteral("Gewicht fehlt: ") + unitWeightCaption(row.pack->unit) +
                               QStringLiteral(" (im Preis des Rohstoffs eingeben)");
         }
+        // Whatever else the price file would refuse, such as a pack name with control characters.
+        if (row.problem.isEmpty())
+            recordOf(row, date, QString(), QString(), QStringLiteral("-")).complete(&row.problem);
         if (row.problem.isEmpty() && now) {
             const std::optional<double> before = now->perKg();
             PriceRecord offered = *now;
@@ -258,16 +275,7 @@ std::vector<PriceRecord> records(const Import& import, const QDate& validFrom, c
     for (const Row& row : import.rows) {
         if (!row.taken())
             continue;
-        PriceRecord record;
-        record.material = row.material;
-        record.validFrom = validFrom;
-        record.price = *row.price;
-        record.pack = *row.pack;
-        record.unitKg = row.unitKg;
-        record.supplier = supplier;
-        record.savedAt = savedAt;
-        record.savedBy = savedBy;
-        result.push_back(record);
+        result.push_back(recordOf(row, validFrom, supplier, savedAt, savedBy));
     }
     return result;
 }

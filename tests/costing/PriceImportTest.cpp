@@ -161,4 +161,16 @@ TEST_F(PriceImports, AListInUtf8WithCommasAndPointsAndWithoutPackColumnIsPerKilo
     EXPECT_TRUE(read(utf8, Columns{0, -1, 0}, materials, prices, costingtest::kToday).rows.empty());
     EXPECT_EQ(read(csv::read(QByteArray()), columns, materials, prices, costingtest::kToday).problems,
               QStringList{s("Die Datei enthält keine Zeilen")});
+
+    // A pack name with control characters cannot be kept in the price file: the row says so and is
+    // not taken, rather than being counted as taken and lost on saving.
+    const csv::Table control =
+        csv::read(QByteArray("Bezeichnung;Gebinde;Preis\nButter;10 kg K\x04rton;100,80\n"));
+    const Import odd =
+        read(control, guessColumns(control.rows[0].cells), materials, prices, costingtest::kToday);
+    ASSERT_EQ(odd.rows.size(), 1u);
+    EXPECT_EQ(odd.rows[0].match, Match::Exact);
+    EXPECT_TRUE(odd.rows[0].problem.startsWith(s("Packung fehlt"))) << odd.rows[0].problem.toStdString();
+    EXPECT_FALSE(odd.rows[0].taken());
+    EXPECT_TRUE(records(odd, costingtest::kToday, s("Berg"), s("20261213100000"), s("Anna")).empty());
 }
