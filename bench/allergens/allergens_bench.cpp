@@ -19,33 +19,9 @@ namespace {
 
 const QDateTime kSaved(QDate(2026, 1, 1), QTime(4, 0));
 
-// One base recipe in ten, the others derived from one of them; a base dough stands in some recipes
-// as an ingredient of its own.
+// The roll workspace with the allergens of its raw materials declared.
 void makeWorkspace(const QString& folder, int count) {
-    QDir().mkpath(folder + QStringLiteral("Grund"));
-    const recipefile::RecipeTexts base = rollDough();
-    recipefile::RecipeTexts derived = base;
-    derived.ingredientText =
-        QStringLiteral("Weizenmehl Type 550#0\nWasser#-80\nHefe#0\nSalz#0\nBackmalz#0\n"
-                       "Butter#20\n\nZum Bestreuen\nMohn#-50\nSesam#0\nHaselnusskerne#100\n"
-                       "Vorteig %1#200");
-    const int bases = count / 10;
-    for (int i = 0; i < count; ++i) {
-        if (i < bases) {
-            recipefile::writeRecipeFile(folder + QStringLiteral("Grund/Teig %1.mlr").arg(i), base, kSaved);
-            continue;
-        }
-        derived.baseRecipe = QStringLiteral("Teig %1").arg(i % bases);
-        recipefile::RecipeTexts texts = derived;
-        texts.ingredientText = derived.ingredientText.arg((i + 1) % bases);
-        recipefile::writeRecipeFile(folder + QStringLiteral("Rezept %1 Brötchen.mlr").arg(i), texts, kSaved);
-    }
-    // The doughs used as ingredients: three levels deep with the base doughs.
-    for (int i = 0; i < bases; ++i) {
-        recipefile::RecipeTexts vorteig = base;
-        vorteig.ingredientText = QStringLiteral("Teig %1#500\nRoggenmehl Type 1150#200").arg(i);
-        recipefile::writeRecipeFile(folder + QStringLiteral("Grund/Vorteig %1.mlr").arg(i), vorteig, kSaved);
-    }
+    writeRollWorkspace(folder, count);
     allergens::AllergenFile file;
     for (const char* name : {"Weizenmehl Type 550", "Wasser", "Hefe", "Salz", "Butter", "Mohn"})
         file.set({QString::fromUtf8(name), allergens::Set(), allergens::Set(), true});
@@ -64,12 +40,7 @@ int main(int argc, char** argv) {
         makeWorkspace(folder, 10000);
         Catalogue catalogue;
         catalogue.build(folder);
-        const double reading = medianMs(5, [&] {
-            for (int i = 1; i < catalogue.size(); ++i) {
-                const auto read = recipefile::readRecipeFile(catalogue.at(i).path);
-                keep(read.data.ingredients());
-            }
-        });
+        const double reading = medianMs(5, [&] { readEveryRecipe(catalogue); });
         const double rollup = medianMs(5, [&] {
             allergens::AllergenFile file;
             file.load(allergens::AllergenFile::pathIn(folder));

@@ -12,35 +12,7 @@
 namespace allergens {
 
 namespace {
-const QString kOpener = QStringLiteral(":=\"");
-const QString kCloser = QStringLiteral("\";");
 const QString kStampFormat = QStringLiteral("yyyyMMddHHmmss");
-
-// The store reads leniently and drops what it cannot use; a file of ours must hold nothing that
-// the store would drop, or it was cut or damaged.
-bool wellFormed(const QString& text) {
-    QString pending;
-    for (QString line : text.split(u'\n')) {
-        if (line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
-        const QString trimmed = line.trimmed();
-        if (pending.isEmpty() && trimmed.isEmpty())
-            continue;
-        if (pending.isEmpty() && trimmed.startsWith(u'[') && trimmed.endsWith(u']'))
-            continue;
-        pending += u'\n' + line;
-        if (line.size() >= 2 && line.contains(kCloser)) {
-            const QString taken = pending.trimmed();
-            pending.clear();
-            if (taken.startsWith(u'/'))
-                continue;
-            const qsizetype opener = taken.indexOf(kOpener);
-            if (opener < 0 || taken.left(opener).contains(u'\n'))
-                return false;
-        }
-    }
-    return pending.trimmed().isEmpty();
-}
 
 // Puts `value` into `list` by the key of its name; one already there keeps its first spelling.
 template <typename T>
@@ -81,7 +53,7 @@ AllergenFile::Status AllergenFile::parse(const QByteArray& bytes) {
     *this = AllergenFile();
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
-    bool damaged = decoder.hasError() || !wellFormed(text);
+    bool damaged = decoder.hasError() || !SSaveIni::wellFormed(text);
 
     // Used in memory only; a bare name makes the store touch no folder.
     SSaveIni store{kFileName};
@@ -195,14 +167,10 @@ bool AllergenFile::save(const QString& path, const QDateTime& savedAt) {
     m_keptAside.clear();
     if (m_status == Status::Damaged && nativepaths::kindOf(path) != nativepaths::Kind::Missing) {
         // What could not be read would be lost: the damaged bytes are kept aside first.
-        QFile old;
-        if (!nativepaths::openForReading(old, path))
+        const std::optional<QString> aside = SSaveIni::keepDamagedAside(path, savedAt);
+        if (!aside)
             return false;
-        const QString aside = path.chopped(4) + savedAt.toString(QStringLiteral(" yyyy-MM-dd HH-mm-ss")) +
-                              QStringLiteral(".beschädigt");
-        if (!atomicfile::write(aside, old.readAll()))
-            return false;
-        m_keptAside = aside;
+        m_keptAside = *aside;
     }
     if (!atomicfile::write(path, bytes(savedAt)))
         return false;

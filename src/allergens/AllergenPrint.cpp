@@ -1,7 +1,6 @@
 #include "allergens/AllergenPrint.h"
 
 #include "allergens/ShopList.h"
-#include "platform/PrintDevice.h"
 #include "recipes/Catalogue.h"
 
 namespace allergenprint {
@@ -19,21 +18,9 @@ Result printList(const QString& programFolder, const QString& workspace, const Q
     const std::vector<shoplist::Row> rows = shoplist::rows(catalogue, rollup, file);
     const QString title = shoplist::title(workspace, time.date());
 
-    result.outcome = recipeprint::printOrSave(
-        title, programFolder, time, QSizeF(shoplist::kLandscapeWidthMm, shoplist::kLandscapeHeightMm), true,
-        [&](PrintDevice& device) {
-            if (!device.isValid() || !device.begin(title))
-                return false;
-            const QList<printpage::Items> pages = shoplist::pages(rows, title, device.paper());
-            for (qsizetype n = 0; n < pages.size(); ++n) {
-                if (n > 0 && !device.newPage()) {
-                    device.end();
-                    return false;
-                }
-                for (const printpage::Item& item : pages[n])
-                    device.draw(item);
-            }
-            return device.end();
+    result.outcome =
+        recipeprint::printPages(title, programFolder, time, true, [&](const printpage::Paper& paper) {
+            return shoplist::pages(rows, title, paper);
         });
     const QString line = recipeprint::messageLine(result.outcome, QStringLiteral("Allergenliste"));
     if (!line.isEmpty())

@@ -4,44 +4,14 @@
 
 namespace allergens::shoplist {
 
-namespace {
-// Pieces of at most `columns` characters, cut before the last blank among them.
-QStringList wrap(const QString& text, int columns) {
-    QStringList pieces;
-    QString rest = text.trimmed();
-    while (rest.size() > columns) {
-        qsizetype cut = rest.left(columns + 1).lastIndexOf(u' ');
-        if (cut < 1)
-            cut = columns;
-        pieces.append(rest.left(cut).trimmed());
-        rest = rest.mid(cut).trimmed();
-    }
-    if (!rest.isEmpty() || pieces.isEmpty())
-        pieces.append(rest);
-    return pieces;
-}
-
-// Characters of Arial at `heightPx` that fit `widthPx`, on the safe side.
-int columnsFor(int widthPx, int heightPx, double charWidth = 0.56) {
-    return qMax(4, int(widthPx / (charWidth * qMax(1, heightPx))));
-}
-} // namespace
+using printpage::columnsFor;
+using printpage::wrap;
 
 std::vector<Row> rows(const Catalogue& catalogue, Rollup& rollup, const AllergenFile& file) {
-    // A name of both a base and a derived recipe is the one the chooser shows: the last, as findRecipe.
-    QHash<QString, int> byName;
-    QStringList names;
-    for (int i = 1; i < catalogue.size(); ++i) {
-        const QString& name = catalogue.at(i).name;
-        if (!file.isSold(name))
-            continue;
-        if (!byName.contains(name))
-            names.append(name);
-        byName.insert(name, i);
-    }
     std::vector<Row> result;
-    for (const QString& name : sortedForChooser(names))
-        result.push_back({name, rollup.ofRecipe(byName.value(name))});
+    for (const auto& [name, index] : chooserEntries(catalogue))
+        if (file.isSold(name))
+            result.push_back({name, rollup.ofRecipe(index)});
     return result;
 }
 
@@ -182,17 +152,8 @@ QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title
     }
     result.append(page);
 
-    const int count = int(result.size());
-    for (int n = 0; n < count; ++n) {
-        printpage::Items& items = result[n];
-        items.append(printpage::text(right - 30 * mm, top + 2 * mm,
-                                     QStringLiteral("Seite %1 von %2").arg(n + 1).arg(count), headFont));
-        int ly = bottom + 2 * mm;
-        for (const QString& line : legendLines) {
-            items.append(printpage::text(left, ly, line, legendFont));
-            ly += legendLine;
-        }
-    }
+    printpage::finishPages(result, QPoint(right - 30 * mm, top + 2 * mm), headFont,
+                           QPoint(left, bottom + 2 * mm), legendLines, legendFont, legendLine);
     return result;
 }
 

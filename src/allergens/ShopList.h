@@ -38,8 +38,4 @@ QStringList legend();
 QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title,
                               const printpage::Paper& paper);
 
-// A landscape A4 sheet: what the PDF of a user without a printer gets.
-inline constexpr double kLandscapeWidthMm = 297.0;
-inline constexpr double kLandscapeHeightMm = 210.0;
-
 } // namespace allergens::shoplist

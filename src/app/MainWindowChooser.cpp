@@ -194,6 +194,10 @@ bool CMehloraDlg::runCommand(const QString& text) {
         if (m_hooks.openProductionPlan)
             m_hooks.openProductionPlan(this);
         return true;
+    case Command::Costing:
+        if (m_hooks.printCostList)
+            m_hooks.printCostList(this);
+        return true;
     case Command::Mixer: {
         ingredientcolumns::Choice choice = m_columnChoice;
         choice.mixerKg = mixerKg.value_or(0.0);

@@ -58,4 +58,6 @@ struct MainWindowHooks {
     std::function<void(QWidget* window)> printHaccpReport;
     // "/PLAN" and F6: the production plan of the window's workspace.
     std::function<void(QWidget* window)> openProductionPlan;
+    // "/KALKULATION": the login, then the cost list of the workspace.
+    std::function<void(QWidget* window)> printCostList;
 };

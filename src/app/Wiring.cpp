@@ -9,6 +9,7 @@
 #include "backup/SynWin.h"
 #include "controls/IconSet.h"
 #include "controls/SStatusPic.h"
+#include "costing/CostPrint.h"
 #include "editor/RezeptEingabe.h"
 #include "editor/RezeptKopie.h"
 #include "haccp/dia_Haccp.h"
@@ -300,6 +301,19 @@ void wirePlanning(MainWindowHooks& hooks) {
     };
 }
 
+// "/KALKULATION": costs are the owner's business, so the list is printed only after a login.
+void wireCosting(MainWindowHooks& hooks) {
+    hooks.printCostList = [](QWidget* widget) {
+        auto* window = static_cast<CMehloraDlg*>(widget);
+        if (!signedInName(window, QStringLiteral("Anmelden: Kalkulation")))
+            return;
+        const costprint::Result result =
+            costprint::printList(window->programFolder(), window->workspace(), Clock::current().now());
+        for (const QString& line : result.messageLines)
+            window->appendMessageLine(line);
+    };
+}
+
 } // namespace
 
 MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchroniser& synchronise) {
@@ -351,6 +365,7 @@ MainWindowHooks mainWindowHooks(const EditorOpener& openEditor, const Synchronis
     wireShiftTools(hooks);
     wireAllergens(hooks);
     wirePlanning(hooks);
+    wireCosting(hooks);
     return hooks;
 }
 

@@ -1,6 +1,7 @@
 #include "backup/SyncEngine.h"
 
 #include "allergens/AllergenMerge.h"
+#include "costing/PriceMerge.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/FileCopy.h"
@@ -42,6 +43,63 @@ bool readWhole(const QString& path, QByteArray& bytes) {
 
 // The folder of one recipe's versions: "Versionen/<file name>/".
 bool isVersionsFolder(const QString& place) { return inVersions(place) && place.count(u'/') == 2; }
+
+// Two copies of a merged workspace file made one.
+struct FileMerge {
+    bool readable = false; // both whole: a merge of a damaged file would lose what it could not read
+    QByteArray bytes;      // what both sides hold afterwards
+    QString stamp;         // of those bytes
+    QStringList lines;     // what a person should know about the merge
+};
+
+// Where the merge is one side's file as it stands, that side keeps its bytes.
+template <typename File, typename Same>
+QByteArray keptOrMerged(const File& merged, const File& computer, const QByteArray& computerBytes,
+                        const File& backupFile, const QByteArray& backupBytes, const QDateTime& now,
+                        const Same& same) {
+    if (same(merged, backupFile))
+        return backupBytes;
+    if (same(merged, computer))
+        return computerBytes;
+    return merged.bytes(now);
+}
+
+FileMerge mergeAllergens(const QByteArray& computerBytes, const QByteArray& backupBytes,
+                         const QDateTime& now) {
+    using namespace allergens;
+    FileMerge result;
+    AllergenFile computer;
+    AllergenFile backupFile;
+    result.readable = computer.parse(computerBytes) != AllergenFile::Status::Damaged &&
+                      backupFile.parse(backupBytes) != AllergenFile::Status::Damaged;
+    if (!result.readable)
+        return result;
+    const Merged merged = merge(computer, backupFile, now);
+    result.bytes = keptOrMerged(merged.file, computer, computerBytes, backupFile, backupBytes, now,
+                                [](const AllergenFile& a, const AllergenFile& b) {
+                                    return a.entries() == b.entries() && a.saleMarks() == b.saleMarks();
+                                });
+    result.stamp = stampOf(result.bytes);
+    result.lines = merged.lines;
+    return result;
+}
+
+FileMerge mergePrices(const QByteArray& computerBytes, const QByteArray& backupBytes, const QDateTime& now) {
+    using namespace costing;
+    FileMerge result;
+    PriceFile computer;
+    PriceFile backupFile;
+    result.readable = computer.parse(computerBytes) != PriceFile::Status::Damaged &&
+                      backupFile.parse(backupBytes) != PriceFile::Status::Damaged;
+    if (!result.readable)
+        return result;
+    const MergedPrices merged = merge(computer, backupFile);
+    result.bytes = keptOrMerged(merged.file, computer, computerBytes, backupFile, backupBytes, now,
+                                &costing::sameContent);
+    result.stamp = stampOf(result.bytes);
+    result.lines = merged.lines;
+    return result;
+}
 } // namespace
 
 SyncEngine::SyncEngine(QString computerSide, QString backupBase, SyncListener listener)
@@ -179,8 +237,8 @@ void SyncEngine::pairUp() {
         if (b < 0)
             continue;
         const backup& theirs = m_backupSide.records[b];
-        if (isAllergenFile(mine.fileName)) {
-            mergeAllergenFiles(mine, theirs);
+        if (isMergedFile(mine.fileName)) {
+            mergeFiles(mine, theirs);
         } else if (!sameStamp(mine, theirs)) {
             const double computerStamp = numericStamp(mine.stamp);
             const double backupStamp = numericStamp(theirs.stamp);
@@ -227,46 +285,32 @@ void SyncEngine::pairUp() {
         adoptComputerVersion(path);
 }
 
-void SyncEngine::mergeAllergenFiles(const backup& mine, const backup& theirs) {
-    using namespace allergens;
+void SyncEngine::mergeFiles(const backup& mine, const backup& theirs) {
     const QString computerPath = pathOf(mine);
     const QString backupPath = pathOf(theirs);
     SyncRow row{SyncIcon::Failed, shown(mine.fileName),   QString(),
                 QString(),        shownPlace(mine.place), shownPlace(theirs.place)};
     QByteArray computerBytes;
     QByteArray backupBytes;
-    if (!readWhole(computerPath, computerBytes) || !readWhole(backupPath, backupBytes)) {
-        row.status = kNotMerged;
-        addRow(row);
-        copyFailed(m_backupSide);
+    const bool read = readWhole(computerPath, computerBytes) && readWhole(backupPath, backupBytes);
+    if (read && computerBytes == backupBytes)
         return;
-    }
-    if (computerBytes == backupBytes)
-        return;
-    AllergenFile computer;
-    AllergenFile backupFile;
-    const bool readable = computer.parse(computerBytes) != AllergenFile::Status::Damaged &&
-                          backupFile.parse(backupBytes) != AllergenFile::Status::Damaged;
-    if (!readable) {
+    const QDateTime now = Clock::current().now();
+    const FileMerge merged = !read                           ? FileMerge()
+                             : isAllergenFile(mine.fileName) ? mergeAllergens(computerBytes, backupBytes, now)
+                                                             : mergePrices(computerBytes, backupBytes, now);
+    if (!merged.readable) {
         // What could not be read would be lost by a merge: both stay as they are.
         row.status = kNotMerged;
         addRow(row);
         copyFailed(m_backupSide);
         return;
     }
-    const QDateTime now = Clock::current().now();
-    const Merged merged = merge(computer, backupFile, now);
-    // Where the merge is one side's file as it stands, that side keeps its bytes.
-    const auto sameEntries = [&](const AllergenFile& file) {
-        return merged.file.entries() == file.entries() && merged.file.saleMarks() == file.saleMarks();
-    };
-    const bool asBackup = sameEntries(backupFile);
-    const bool asComputer = !asBackup && sameEntries(computer);
-    const QByteArray bytes = asBackup ? backupBytes : asComputer ? computerBytes : merged.file.bytes(now);
+    const QByteArray& bytes = merged.bytes;
     const bool toComputer = bytes != computerBytes;
     const bool toBackup = bytes != backupBytes;
     row.icon = toComputer ? SyncIcon::ToComputer : SyncIcon::ToBackup;
-    row.time = displayTime(stampOf(bytes));
+    row.time = displayTime(merged.stamp);
     row.status = toComputer && toBackup ? kMerged
                  : toComputer           ? QStringLiteral("Backup neuer.Zu Rechner")
                                         : QStringLiteral("Rechner neuer.Zu Backup");

@@ -77,8 +77,9 @@ private:
     // `reporting`: on the run's own thread, which may move the bar and let the window repaint.
     void walk(Side& side, bool reporting);
     void pairUp();
-    // Both "Allergene.ini" merged entry by entry; each side that differs gets the merged file.
-    void mergeAllergenFiles(const backup& mine, const backup& theirs);
+    // Both "Allergene.ini" merged entry by entry, both "Preise.ini" price by price; each side that
+    // differs gets the merged file.
+    void mergeFiles(const backup& mine, const backup& theirs);
     // A version this run kept on the computer goes to the backup in the same run.
     void adoptComputerVersion(const QString& path);
     // Beyond the limit the oldest versions go on both sides alike, the newest always stay.

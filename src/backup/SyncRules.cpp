@@ -1,6 +1,7 @@
 #include "backup/SyncRules.h"
 
 #include "allergens/AllergenFile.h"
+#include "costing/PriceFile.h"
 #include "platform/Folders.h"
 #include "platform/LineReader.h"
 #include "platform/NativePaths.h"
@@ -17,6 +18,8 @@ namespace syncrules {
 bool isRecipe(const QString& fileName) { return fileName.endsWith(QLatin1String(".mlr")); }
 bool isPicture(const QString& fileName) { return fileName.endsWith(QLatin1String(".jpg")); }
 bool isAllergenFile(const QString& fileName) { return fileName == allergens::kFileName; }
+bool isPriceFile(const QString& fileName) { return fileName == costing::kFileName; }
+bool isMergedFile(const QString& fileName) { return isAllergenFile(fileName) || isPriceFile(fileName); }
 
 bool isPlanningPlace(const QString& place) {
     const QString plans = Catalogue::kPlansFolderName + u'/';
@@ -41,16 +44,18 @@ bool timeStamped(const backup& record) {
 bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
                 const QString& fileName, backup& record) {
     const bool recipe = isRecipe(fileName);
-    const bool allergenFile = isAllergenFile(fileName);
-    if (!recipe && !allergenFile && !isPicture(fileName) && !isPlanningFile(place, fileName))
+    const bool merged = isMergedFile(fileName);
+    if (!recipe && !merged && !isPicture(fileName) && !isPlanningFile(place, fileName))
         return false;
     record = backup{fileName, QString(), folder, QString(), 0, place};
-    if (allergenFile) {
+    if (merged) {
         QFile file;
-        record.stamp =
-            nativepaths::openForReading(file, QString(folder + fileName), nativepaths::Links::Refuse)
-                ? allergens::stampOf(file.readAll())
-                : recipefile::kFileOpenError;
+        const bool readable =
+            nativepaths::openForReading(file, QString(folder + fileName), nativepaths::Links::Refuse);
+        const QByteArray bytes = readable ? file.readAll() : QByteArray();
+        record.stamp = !readable                  ? recipefile::kFileOpenError
+                       : isAllergenFile(fileName) ? allergens::stampOf(bytes)
+                                                  : costing::stampOf(bytes);
     } else if (recipe) {
         // The stamp is in the first two lines.
         char head[recipefile::kSaveStampBytes];

@@ -22,7 +22,10 @@ inline const QString kRecipeRoot = QStringLiteral("KW-Rezepte");
 
 bool isRecipe(const QString& fileName);       // ends exactly in ".mlr"
 bool isPicture(const QString& fileName);      // ends exactly in ".jpg"
-bool isAllergenFile(const QString& fileName); // "Allergene.ini": newer wins by its stamp, as recipes
+bool isAllergenFile(const QString& fileName); // "Allergene.ini": merged entry by entry
+bool isPriceFile(const QString& fileName);    // "Preise.ini": merged price by price
+// A workspace file that two PCs change alike, merged instead of replaced: the two above.
+bool isMergedFile(const QString& fileName);
 // The day's plans ("Planung/<name>.ini") and the branches' orders ("Bestellungen/<Filiale>/<name>.csv"):
 // newer wins by the last-write time, as pictures; an older one is not kept as a version.
 bool isPlanningFile(const QString& place, const QString& fileName);
@@ -30,8 +33,8 @@ bool isPlanningFile(const QString& place, const QString& fileName);
 bool isPlanningPlace(const QString& place);
 
 // The record of the plain file `entry` named `fileName` that the walk found in `folder`, at `place`,
-// or nothing when it is neither recipe, picture, allergen file, plan nor order. Recipes carry their save
-// stamp, pictures, plans and orders their last-write time.
+// or nothing when it is neither recipe, picture, merged file, plan nor order. Recipes and merged files
+// carry their save stamp, pictures, plans and orders their last-write time.
 bool makeRecord(const folders::Entry& entry, const QString& folder, const QString& place,
                 const QString& fileName, backup& record);
 

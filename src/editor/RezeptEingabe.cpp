@@ -4,6 +4,7 @@
 #include "allergens/AllergenFile.h"
 #include "controls/SButton.h"
 #include "controls/ScreenPlacement.h"
+#include "costing/Kalkulation.h"
 #include "editor/BaseRecipes.h"
 #include "editor/EditorRules.h"
 #include "editor/RecipeArchive.h"
@@ -135,6 +136,8 @@ void RezeptEingabe::buildControls() {
     m_shareButton = makeButton(QStringLiteral("Teilen"), "share", kShare);
     m_shareButton->setFaceColour(shareColour());
     m_allergens = makeButton(QStringLiteral("&Allergene"), "allergens", kAllergens);
+    // Costs are the owner's: the editor is only open after a login.
+    m_costing = makeButton(QStringLiteral("Ka&lkulation"), "costing", kCosting);
     m_versionsButton = named(new SButton(QStringLiteral("&Versionen"), this), "versions");
     m_versionsButton->setAutoDefault(false);
     m_versionsButton->setFaceColour(plainFace());
@@ -152,6 +155,8 @@ void RezeptEingabe::buildControls() {
     left->addWidget(m_notSold);
     // Beside who saved it last: who saved it before, and what changed.
     left->addWidget(m_versionsButton);
+    // Below it rather than in the row of buttons, which would make the dialog wider than a small screen.
+    left->addWidget(m_costing);
     // The info box holds the dependants list and the delete report: it gets the larger share.
     left->addWidget(m_info, 3);
     left->addWidget(m_picture, 2);
@@ -201,6 +206,7 @@ void RezeptEingabe::buildControls() {
     connect(m_allergens, &QPushButton::clicked, this,
             [this] { AllergenEingabe::open(this, m_lists.recipeFolder()); });
     connect(m_versionsButton, &QPushButton::clicked, this, &RezeptEingabe::showVersions);
+    connect(m_costing, &QPushButton::clicked, this, &RezeptEingabe::showCosting);
     for (QObject* watched : std::initializer_list<QObject*>{m_nameBox, m_nameBox->lineEdit(), m_tolerance,
                                                             m_notesBox, m_ingredientBox, m_weighingBox})
         watched->installEventFilter(this);
@@ -208,7 +214,8 @@ void RezeptEingabe::buildControls() {
 }
 
 SButton* RezeptEingabe::button(ControlId id) const {
-    for (SButton* b : {m_addPicture, m_deletePicture, m_save, m_delete, m_leave, m_shareButton, m_allergens})
+    for (SButton* b :
+         {m_addPicture, m_deletePicture, m_save, m_delete, m_leave, m_shareButton, m_allergens, m_costing})
         if (b->controlId() == id)
             return b;
     return nullptr;
@@ -603,4 +610,16 @@ void RezeptEingabe::showVersions() {
     nameBoxLeft();
     setChanged(false);
     setInfo(QStringLiteral("Version wiederhergestellt"));
+}
+
+void RezeptEingabe::showCosting() {
+    const int index = m_lists.lastEntry(m_nameBox->currentText().trimmed());
+    if (index == 0) {
+        setInfo(
+            QStringLiteral("Kalkulation gibt es nur von gespeicherten Rezepten.\r\nWähle ein Rezept aus."));
+        return;
+    }
+    if (!saveIsGreen())
+        setInfo(QStringLiteral("Die Kalkulation rechnet mit dem Rezept, wie es gespeichert ist."));
+    Kalkulation::open(this, m_lists.recipeFolder(), m_lists.at(index).name, m_user);
 }

@@ -37,6 +37,7 @@ public:
         kLeave = 1022,
         kShare = 1044,
         kAllergens = 1045,
+        kCosting = 1046,
     };
     // Opens the sharing dialog for the editor and the recipe's picture (empty when unsaved).
     using ShareOpener = std::function<int(RezeptEingabe& editor, const QString& picturePath)>;
@@ -114,6 +115,7 @@ private:
     void ingredientsEntered();
     void share();
     void showVersions();
+    void showCosting();
 
     EditorLists m_lists;
     QString m_user;
@@ -143,6 +145,7 @@ private:
     SButton* m_leave;
     SButton* m_shareButton;
     SButton* m_allergens;
+    SButton* m_costing;
     SButton* m_versionsButton;
     QCheckBox* m_notSold;
 };

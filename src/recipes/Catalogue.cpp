@@ -6,6 +6,7 @@
 #include "recipes/RecipeFile.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QStringBuilder>
 #include <algorithm>
 
@@ -135,4 +136,20 @@ QStringList sortedForChooser(const QStringList& names) {
     for (const auto& key : keys)
         sorted.append(names[key.second]);
     return sorted;
+}
+
+std::vector<std::pair<QString, int>> chooserEntries(const Catalogue& catalogue) {
+    QHash<QString, int> byName;
+    QStringList names;
+    for (int i = 1; i < catalogue.size(); ++i) {
+        const QString& name = catalogue.at(i).name;
+        if (!byName.contains(name))
+            names.append(name);
+        byName.insert(name, i);
+    }
+    std::vector<std::pair<QString, int>> entries;
+    entries.reserve(std::size_t(names.size()));
+    for (const QString& name : sortedForChooser(names))
+        entries.emplace_back(name, byName.value(name));
+    return entries;
 }

@@ -56,3 +56,7 @@ QString foldAsciiUpper(const QString& text);
 
 // The alphabetical order in which recipe choosers list their names, whatever the catalogue order is.
 QStringList sortedForChooser(const QStringList& names);
+
+// Every recipe name once with the entry the chooser opens for it: of a base and a derived recipe of
+// one name the last, as findRecipe. In the chooser's order.
+std::vector<std::pair<QString, int>> chooserEntries(const Catalogue& catalogue);

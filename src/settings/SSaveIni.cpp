@@ -119,6 +119,44 @@ QByteArray SSaveIni::bytesOf(const Sections& sections) {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
+bool SSaveIni::wellFormed(const QString& text) {
+    QString pending;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.startsWith(QChar(0xFEFF)))
+            line = line.mid(1);
+        const QStringView trimmed = line.trimmed();
+        if (pending.isEmpty() && trimmed.isEmpty())
+            continue;
+        if (pending.isEmpty() && trimmed.startsWith(u'[') && trimmed.endsWith(u']'))
+            continue;
+        pending += u'\n';
+        pending += line;
+        if (line.size() >= 2 && line.contains(kCloser)) {
+            const QString taken = pending.trimmed();
+            pending.clear();
+            if (taken.startsWith(u'/'))
+                continue;
+            const qsizetype opener = taken.indexOf(kOpener);
+            if (opener < 0 || taken.left(opener).contains(u'\n'))
+                return false;
+        }
+    }
+    return pending.trimmed().isEmpty();
+}
+
+std::optional<QString> SSaveIni::keepDamagedAside(const QString& path, const QDateTime& at) {
+    QByteArray old;
+    if (!nativepaths::readWhole(path, old))
+        return std::nullopt;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const QString stem = dot > path.lastIndexOf(u'/') ? path.left(dot) : path;
+    const QString aside =
+        stem + at.toString(QStringLiteral(" yyyy-MM-dd HH-mm-ss")) + QStringLiteral(".beschädigt");
+    if (!atomicfile::write(aside, old))
+        return std::nullopt;
+    return aside;
+}
+
 bool SSaveIni::reloadIfChanged() {
     return !m_path.isEmpty() && nativepaths::changeStamp(m_path) != m_onDisk && load();
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "platform/NativePaths.h"
 
+#include <QDateTime>
 #include <QString>
 #include <map>
+#include <optional>
 
 struct SettingKey;
 
@@ -52,6 +54,12 @@ public:
     // The same syntax for files that are read and written whole, without a store behind them.
     static Sections parse(const QByteArray& bytes);
     static QByteArray bytesOf(const Sections& sections);
+    // Whether the text holds nothing the store would drop: the store reads leniently, so a file
+    // of ours with more in it was cut or damaged.
+    static bool wellFormed(const QString& text);
+    // A damaged file copied whole beside itself ("Preise 2026-12-13 06-15-00.beschädigt") before a
+    // save replaces it, so that nothing it held is lost; the copy's path, nothing when it failed.
+    static std::optional<QString> keepDamagedAside(const QString& path, const QDateTime& at);
 
 private:
     static bool ensureFolderExists(const QString& path);

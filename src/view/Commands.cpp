@@ -8,7 +8,7 @@
 #include <utility>
 
 Command parseCommand(const QString& text) {
-    static const std::array<std::pair<QString, Command>, 14> kCommands = {{
+    static const std::array<std::pair<QString, Command>, 15> kCommands = {{
         {QStringLiteral("/ALTZUNEU"), Command::AltZuNeu},
         {QStringLiteral("/NOTIZ"), Command::Notes},
         {QStringLiteral("/NOTIZEN"), Command::Notes},
@@ -23,6 +23,7 @@ Command parseCommand(const QString& text) {
         {QStringLiteral("/ALLERGENE"), Command::Allergens},
         {QStringLiteral("/HACCP"), Command::Haccp},
         {QStringLiteral("/PLAN"), Command::Plan},
+        {QStringLiteral("/KALKULATION"), Command::Costing},
     }};
     if (!text.startsWith(u'/'))
         return Command::None;

@@ -18,7 +18,8 @@ enum class Command {
     Mixer,
     Allergens,
     Haccp,
-    Plan
+    Plan,
+    Costing
 };
 
 // The whole text, ASCII letters upper-cased, must equal a command; blanks are not removed.

@@ -22,6 +22,8 @@ QString helpText(const QString& serverAddressText) {
         QStringLiteral("/kessel 120 = Teig auf Kessel"),
         QStringLiteral("zu 120 kg aufteilen, 0 = aus"),
         QStringLiteral("/plan oder F6 = Produktionsplan des nächsten Tages"),
+        QStringLiteral("/kalkulation = Kostenliste drucken"),
+        QStringLiteral("(nur nach Anmeldung)"),
         QStringLiteral("/notiz oder /Notizen ="),
         QStringLiteral("Einer anderen Schicht eine Nachricht hinterlassen"),
         QString(),

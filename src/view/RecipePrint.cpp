@@ -137,6 +137,25 @@ Outcome printOrSave(const QString& title, const QString& programFolder, const QD
     return printOrSaveAs(pdfFileName(title, time), programFolder, pdfPaperMm, landscape, draw);
 }
 
+Outcome printPages(const QString& title, const QString& programFolder, const QDateTime& time, bool landscape,
+                   const Pages& pages) {
+    return printOrSave(title, programFolder, time, landscape ? kA4Mm.transposed() : kA4Mm, landscape,
+                       [&](PrintDevice& device) {
+                           if (!device.isValid() || !device.begin(title))
+                               return false;
+                           const QList<printpage::Items> laidOut = pages(device.paper());
+                           for (qsizetype n = 0; n < laidOut.size(); ++n) {
+                               if (n > 0 && !device.newPage()) {
+                                   device.end();
+                                   return false;
+                               }
+                               for (const printpage::Item& item : laidOut[n])
+                                   device.draw(item);
+                           }
+                           return device.end();
+                       });
+}
+
 Outcome printOrSaveAs(const QString& pdfName, const QString& programFolder, const QSizeF& pdfPaperMm,
                       bool landscape, const Drawer& draw) {
     if (std::unique_ptr<PrintDevice> printer = PrintDevice::defaultPrinter()) {

@@ -40,6 +40,11 @@ Outcome printPage(const recipepage::Snapshot& snapshot, const QString& programFo
 using Drawer = std::function<bool(PrintDevice& device)>;
 Outcome printOrSave(const QString& title, const QString& programFolder, const QDateTime& time,
                     const QSizeF& pdfPaperMm, bool landscape, const Drawer& draw);
+// Pages of text laid out for the printer's paper, drawn page by page: on the default printer (turned
+// when `landscape`) or into an A4 PDF named after `title`, landscape or portrait.
+using Pages = std::function<QList<printpage::Items>(const printpage::Paper& paper)>;
+Outcome printPages(const QString& title, const QString& programFolder, const QDateTime& time, bool landscape,
+                   const Pages& pages);
 // The same with a file name of the caller's, ".pdf" included; " (2)" and so on keep an older file.
 Outcome printOrSaveAs(const QString& pdfName, const QString& programFolder, const QSizeF& pdfPaperMm,
                       bool landscape, const Drawer& draw);

@@ -1,4 +1,5 @@
 #include "allergens/AllergenFile.h"
+#include "costing/PriceFile.h"
 #include "monitoring/MailQueue.h"
 #include "monitoring/PendingReasons.h"
 #include "notes/NoteFile.h"
@@ -78,6 +79,19 @@ const std::vector<Writer>& writers() {
              entry.confirmed = true;
              file.set(entry);
              return file.save(folder + allergens::kFileName, newer ? kNew : kOld);
+         }},
+        {"prices", QStringLiteral("Preise.ini"),
+         [](const QString& folder, bool newer) {
+             costing::PriceFile file;
+             file.load(folder + costing::kFileName);
+             costing::PriceRecord price;
+             price.material = newer ? QStringLiteral("Butter") : QStringLiteral("Weizenmehl 550");
+             price.validFrom = (newer ? kNew : kOld).date();
+             price.price = 17.5;
+             price.pack = *costing::parsePack(QStringLiteral("25 kg Sack"));
+             price.savedAt = costing::stampText(newer ? kNew : kOld);
+             price.savedBy = QStringLiteral("Bäckermeister");
+             return file.add(price) && file.save(folder + costing::kFileName, newer ? kNew : kOld);
          }},
         {"note", QStringLiteral("Note.txt"),
          [](const QString& folder, bool newer) {

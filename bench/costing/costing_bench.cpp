@@ -1,0 +1,69 @@
+// What every recipe of a 10,000-recipe workspace costs, through its doughs, against a bare read of
+// those recipes; the prices with a history of a year. Most of the time goes into the recipe graph
+// (each recipe read once with its base recipe's weights added, shared with the allergens), so the
+// figure against the bare read is reported, and the cost walk is held against the graph alone.
+#include "BenchRecipes.h"
+#include "BenchSupport.h"
+
+#include "costing/CostWalk.h"
+#include "recipes/Catalogue.h"
+#include "recipes/RecipeFile.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+// Twelve prices a year for every raw material but the poppy seed, so that every recipe is a lower
+// bound and the date picks among many.
+void writePrices(const QString& folder) {
+    costing::PriceFile file;
+    const char* materials[] = {
+        "Weizenmehl Type 550", "Wasser", "Hefe", "Salz", "Backmalz", "Butter", "Sesam", "Haselnusskerne",
+        "Roggenmehl Type 1150"};
+    for (const char* name : materials)
+        for (int month = 1; month <= 12; ++month) {
+            costing::PriceRecord r;
+            r.material = QString::fromUtf8(name);
+            r.validFrom = QDate(2026, month, 1);
+            r.price = 10.0 + month;
+            r.pack = *costing::parsePack(QStringLiteral("25 kg Sack"));
+            r.supplier = QStringLiteral("Mühle");
+            r.savedAt = QStringLiteral("20260101040000");
+            r.savedBy = QStringLiteral("Bäcker");
+            file.add(r);
+        }
+    file.save(costing::PriceFile::pathIn(folder), QDateTime(QDate(2026, 1, 1), QTime(4, 0)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/KW-Rezepte/Gross/");
+    writeRollWorkspace(folder, 10000);
+    writePrices(folder);
+    Catalogue catalogue;
+    catalogue.build(folder);
+
+    const double reading = medianMs(5, [&] { readEveryRecipe(catalogue); });
+    const double graph = medianMs(5, [&] {
+        recipes::RecipeGraph recipes(catalogue);
+        for (int i = 1; i < catalogue.size(); ++i)
+            keep(recipes.recipe(i).lines.size());
+    });
+    double euros = 0;
+    const double costing = medianMs(5, [&] {
+        costing::PriceFile prices;
+        prices.load(costing::PriceFile::pathIn(folder));
+        costing::CostWalk walk(catalogue, prices, QDate(2026, 7, 15));
+        euros = 0;
+        for (int i = 1; i < catalogue.size(); ++i)
+            euros += walk.ofRecipe(i).euros();
+    });
+    keep(euros);
+    printReport("cost of 11,000 recipes with their raw materials vs a bare read", costing, reading);
+    printRatio("cost of 11,000 recipes vs reading them into the recipe graph", costing, graph, 1.3);
+    return 0;
+}

@@ -1,0 +1,210 @@
+#include "costing/CostList.h"
+
+#include "recipes/Catalogue.h"
+
+namespace costing::costlist {
+
+using printpage::columnsFor;
+using printpage::widthFor;
+using printpage::wrap;
+
+std::vector<Row> rows(const Catalogue& catalogue, CostWalk& walk, const PriceFile& prices) {
+    std::vector<Row> result;
+    for (const auto& [name, index] : chooserEntries(catalogue)) {
+        Row row{name, walk.ofRecipe(index, false), {}, {}};
+        if (const SalePrice* sale = prices.sale(name))
+            row.sale = *sale;
+        row.margin = marginOf(row.cost, row.sale);
+        result.push_back(std::move(row));
+    }
+    return result;
+}
+
+QString title(const QString& workspace, const QDate& date) {
+    return QStringLiteral("Kostenliste ") + workspace + u' ' + date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString mark(const RecipeCost& cost) {
+    if (!cost.problems.isEmpty() || !cost.eurosPerKg)
+        return QStringLiteral("!");
+    if (!cost.withoutPrice.isEmpty())
+        return QStringLiteral("*");
+    return {};
+}
+
+QString figure(std::optional<double> euros, bool lowerBound) {
+    if (!euros)
+        return QStringLiteral("–");
+    const QString text = QString::asprintf("%.3f €", *euros);
+    return lowerBound ? QStringLiteral("mind. ") + text : text;
+}
+
+QStringList legend() {
+    return {
+        QStringLiteral("Rohstoffkosten nach den Preisen des genannten Tages. * = ein Rohstoff ohne Preis: "
+                       "die Kosten sind Mindestwerte (mind.); ! = Rezept nicht vollständig gelesen "
+                       "(Grundrezept fehlt oder Rezepte im Kreis). Stück mit Zugabe, wie abgewogen. "
+                       "Wareneinsatz = Rohstoffkosten eines Stücks in Prozent des Nettopreises.")};
+}
+
+QStringList closingLines(const std::vector<Row>& rows, const QStringList& fileLines) {
+    QStringList without;
+    QStringList problems;
+    for (const Row& row : rows) {
+        for (const QString& name : row.cost.withoutPrice)
+            if (!without.contains(name))
+                without.append(name);
+        for (const QString& line : row.cost.problems)
+            if (!problems.contains(line))
+                problems.append(line);
+    }
+    QStringList lines = fileLines;
+    if (!without.isEmpty())
+        lines.append(withoutPriceLine(without));
+    lines.append(problems);
+    return lines;
+}
+
+QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title, const QStringList& closing,
+                              const printpage::Paper& paper) {
+    const int mm = paper.pixelsPerMm();
+    const printpage::Font titleFont{6 * mm, 600};
+    const printpage::Font headFont{3 * mm, 600};
+    const printpage::Font bodyFont{qMax(1, 35 * mm / 10), 400};
+    const printpage::Font legendFont{qMax(1, 25 * mm / 10), 400};
+    const int lineHeight = 5 * mm;
+    const int legendLine = 4 * mm;
+    const int left = 8 * mm;
+    const int right = paper.widthPx - 8 * mm;
+    const int top = 8 * mm;
+    const int markWidth = 5 * mm;
+    const int gap = 3 * mm;
+
+    // Figure columns take the width their longest text needs, caption included; names give way.
+    const auto widthOf = [&](const QString& caption, const auto& texts) {
+        int width = widthFor(int(caption.size()), headFont.heightPx, 0.65);
+        for (const QString& text : texts)
+            width = qMax(width, widthFor(int(text.size()), bodyFont.heightPx));
+        return width;
+    };
+    const QString kgCaption = QStringLiteral("je kg Teig");
+    const QString pieceCaption = QStringLiteral("je Stück");
+    const QString saleCaption = QStringLiteral("Verkaufspreis");
+    const QString marginCaption = QStringLiteral("Wareneinsatz");
+    QStringList kgTexts;
+    QStringList pieceTexts;
+    QStringList saleTexts;
+    QStringList marginTexts;
+    for (const Row& row : rows) {
+        const bool lower = !row.cost.complete();
+        kgTexts.append(figure(row.cost.eurosPerKg, lower));
+        for (const PieceCost& piece : row.cost.pieces)
+            pieceTexts.append(figure(piece.euros, lower));
+        if (row.sale.isSet())
+            saleTexts.append(QString::asprintf("%.2f €", row.sale.gross));
+        marginTexts.append(marginFigure(row.margin));
+    }
+    const int kgWidth = widthOf(kgCaption, kgTexts);
+    const int pieceWidth = widthOf(pieceCaption, pieceTexts);
+    const int saleWidth = widthOf(saleCaption, saleTexts);
+    const int marginWidth = widthOf(marginCaption, marginTexts);
+    const int nameX = left + markWidth;
+    const int names = qMax(30 * mm, right - nameX - kgWidth - pieceWidth - saleWidth - marginWidth - 5 * gap);
+    const int recipeWidth = names * 11 / 20;
+    const int kgX = nameX + recipeWidth + gap;
+    const int pieceNameX = kgX + kgWidth + gap;
+    const int pieceNameWidth = names - recipeWidth;
+    const int pieceX = pieceNameX + pieceNameWidth + gap;
+    const int saleX = pieceX + pieceWidth + gap;
+    const int marginX = saleX + saleWidth + gap;
+    const int recipeColumns = columnsFor(recipeWidth, bodyFont.heightPx);
+    const int pieceColumns = columnsFor(pieceNameWidth, bodyFont.heightPx);
+
+    QStringList legendLines;
+    for (const QString& line : legend())
+        legendLines.append(wrap(line, columnsFor(right - left, legendFont.heightPx)));
+    const int bottom = paper.heightPx - 8 * mm - int(legendLines.size()) * legendLine - 2 * mm;
+
+    const auto header = [&](printpage::Items& items) {
+        int y = top;
+        items.append(printpage::text(left, y, title, titleFont));
+        y += 9 * mm;
+        items.append(printpage::text(nameX, y, QStringLiteral("Rezept"), headFont));
+        items.append(printpage::text(kgX, y, kgCaption, headFont));
+        items.append(printpage::text(pieceNameX, y, QStringLiteral("Stück (mit Zugabe)"), headFont));
+        items.append(printpage::text(pieceX, y, pieceCaption, headFont));
+        items.append(printpage::text(saleX, y, saleCaption, headFont));
+        items.append(printpage::text(marginX, y, marginCaption, headFont));
+        y += 4 * mm;
+        items.append(printpage::text(left, y, QString(int((right - left) / (0.6 * headFont.heightPx)), u'_'),
+                                     headFont));
+        return y + 5 * mm;
+    };
+
+    QList<printpage::Items> result;
+    printpage::Items page;
+    int y = header(page);
+    const auto room = [&](int height) {
+        if (y + height > bottom && y > top + 20 * mm) {
+            result.append(page);
+            page.clear();
+            y = header(page);
+        }
+    };
+    if (rows.empty())
+        page.append(
+            printpage::text(nameX, y, QStringLiteral("Keine Rezepte in diesem Arbeitsbereich"), bodyFont));
+    for (const Row& row : rows) {
+        const bool lower = !row.cost.complete();
+        const QStringList recipeLines = wrap(row.recipe, recipeColumns);
+        std::vector<QStringList> pieceLines;
+        int pieceCount = 0;
+        for (const PieceCost& piece : row.cost.pieces) {
+            pieceLines.push_back(
+                wrap(piece.name + QString::asprintf(" (%.1f g)", piece.grams), pieceColumns));
+            pieceCount += int(pieceLines.back().size());
+        }
+        const int height = qMax(int(recipeLines.size()), qMax(1, pieceCount)) * lineHeight + mm;
+        room(height);
+        const QString rowMark = mark(row.cost);
+        if (!rowMark.isEmpty())
+            page.append(printpage::text(left + mm, y, rowMark, bodyFont));
+        for (qsizetype i = 0; i < recipeLines.size(); ++i)
+            page.append(printpage::text(nameX, y + int(i) * lineHeight, recipeLines[i], bodyFont));
+        page.append(printpage::text(kgX, y, figure(row.cost.eurosPerKg, lower), bodyFont));
+        // The selling price and the Wareneinsatz beside the piece they are for.
+        int saleY = y;
+        int pieceY = y;
+        for (std::size_t p = 0; p < row.cost.pieces.size(); ++p) {
+            if (int(p) == row.margin.piece)
+                saleY = pieceY;
+            page.append(printpage::text(pieceX, pieceY, figure(row.cost.pieces[p].euros, lower), bodyFont));
+            for (const QString& line : pieceLines[p]) {
+                page.append(printpage::text(pieceNameX, pieceY, line, bodyFont));
+                pieceY += lineHeight;
+            }
+        }
+        if (row.sale.isSet())
+            page.append(printpage::text(saleX, saleY, QString::asprintf("%.2f €", row.sale.gross), bodyFont));
+        const QString marginText = marginFigure(row.margin);
+        if (!marginText.isEmpty())
+            page.append(printpage::text(marginX, saleY, marginText, bodyFont));
+        y += height;
+    }
+    if (!closing.isEmpty()) {
+        y += lineHeight;
+        for (const QString& text : closing)
+            for (const QString& line : wrap(text, columnsFor(right - left, bodyFont.heightPx))) {
+                room(lineHeight);
+                page.append(printpage::text(left, y, line, bodyFont));
+                y += lineHeight;
+            }
+    }
+    result.append(page);
+
+    printpage::finishPages(result, QPoint(right - 30 * mm, top + 2 * mm), headFont,
+                           QPoint(left, bottom + 2 * mm), legendLines, legendFont, legendLine);
+    return result;
+}
+
+} // namespace costing::costlist
