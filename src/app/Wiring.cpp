@@ -10,6 +10,8 @@
 #include "controls/IconSet.h"
 #include "controls/SStatusPic.h"
 #include "costing/CostPrint.h"
+#include "costing/CostWalk.h"
+#include "costing/PriceFile.h"
 #include "editor/RezeptEingabe.h"
 #include "editor/RezeptKopie.h"
 #include "haccp/dia_Haccp.h"
@@ -17,6 +19,7 @@
 #include "monitoring/SensorMonitor.h"
 #include "notes/NoteFile.h"
 #include "notes/Win_Notizen.h"
+#include "planning/Production.h"
 #include "planning/Produktionsplan.h"
 #include "platform/Clock.h"
 #include "platform/FileAssociation.h"
@@ -292,7 +295,24 @@ void wirePlanning(MainWindowHooks& hooks) {
         window->hideSplash();
         Produktionsplan::Hooks plan;
         plan.login = [window](QWidget* parent) {
-            return signedInName(window, QStringLiteral("Anmelden: Produktionsplan speichern"), parent);
+            return signedInName(window, QStringLiteral("Anmelden: Produktionsplan"), parent);
+        };
+        // The prices are read anew each time: another PC may have changed them meanwhile.
+        plan.costLine = [window](const planning::Result& result, const QDate& day) {
+            const QString folder = Catalogue::recipeFolder(window->programFolder(), window->workspace());
+            costing::PriceFile prices;
+            if (prices.load(costing::PriceFile::pathIn(folder)) == costing::PriceFile::Status::Damaged)
+                return prices.damagedLine(costing::PriceFile::pathIn(folder));
+            QList<QPair<QString, double>> kilograms;
+            for (const planning::RawMaterial& material : result.rawMaterials)
+                kilograms.append({material.name, double(material.grams) / 1000.0});
+            const costing::Total total = costing::costOf(window->catalogue(), prices, day, kilograms);
+            QStringList lines{QStringLiteral("Rohstoffkosten des Tages: ") +
+                              costing::euroText(total.euros, !total.complete())};
+            if (!total.withoutPrice.isEmpty())
+                lines.append(costing::withoutPriceLine(total.withoutPrice));
+            lines.append(total.problems);
+            return lines.join(u'\n');
         };
         const double mixerKg =
             window->prefs() ? mixerbatches::capacityOf(window->prefs()->value(prefs::kMixerCapacity)) : 0.0;

@@ -136,6 +136,11 @@ Produktionsplan::Produktionsplan(const Catalogue& catalogue, const QString& prog
     m_save = button(QStringLiteral("&Speichern"), this);
     m_saveTemplate = button(QStringLiteral("Als &Vorlage speichern"), this);
     m_close = button(QStringLiteral("S&chließen"), this);
+    m_costs = button(QStringLiteral("K&osten"), this);
+    m_costs->setVisible(bool(m_hooks.costLine));
+    m_costLine = new QLabel(this);
+    m_costLine->setWordWrap(true);
+    m_costLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* top = new QGridLayout;
     top->addWidget(dateLabel, 0, 0);
@@ -171,6 +176,7 @@ Produktionsplan::Produktionsplan(const Catalogue& catalogue, const QString& prog
     splitter->setChildrenCollapsible(false);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_costs);
     buttons->addStretch(1);
     buttons->addWidget(m_print);
     buttons->addWidget(m_save);
@@ -181,12 +187,13 @@ Produktionsplan::Produktionsplan(const Catalogue& catalogue, const QString& prog
     layout->addLayout(top);
     layout->addWidget(m_source);
     layout->addWidget(splitter, 1);
+    layout->addWidget(m_costLine);
     layout->addWidget(m_status);
     layout->addLayout(buttons);
 
     // Tab goes along the window from the top left to the buttons.
-    QWidget* order[] = {m_date,          m_mixer,    m_recipe, m_add,  m_remove,       m_products,
-                        m_intermediates, m_problems, m_print,  m_save, m_saveTemplate, m_close};
+    QWidget* order[] = {m_date,     m_mixer, m_recipe, m_add,  m_remove,       m_products, m_intermediates,
+                        m_problems, m_costs, m_print,  m_save, m_saveTemplate, m_close};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -206,6 +213,7 @@ Produktionsplan::Produktionsplan(const Catalogue& catalogue, const QString& prog
     connect(m_save, &QPushButton::clicked, this, &Produktionsplan::savePlan);
     connect(m_saveTemplate, &QPushButton::clicked, this, &Produktionsplan::saveTemplate);
     connect(m_close, &QPushButton::clicked, this, &Produktionsplan::reject);
+    connect(m_costs, &QPushButton::clicked, this, &Produktionsplan::showCosts);
     // Ctrl+E prints from every control, also from a field that would take it as "end of line".
     qApp->installEventFilter(this);
 
@@ -354,6 +362,9 @@ void Produktionsplan::showFigures() {
     }
     m_problems->clear();
     m_problems->addItems(m_session.problems());
+    m_costLine->setText(m_loggedIn && m_hooks.costLine ? m_hooks.costLine(result, m_session.date())
+                                                       : QString());
+    m_costLine->setVisible(!m_costLine->text().isEmpty());
     m_source->setText(planning::shownDay(m_session.date()) + QStringLiteral(": ") + m_session.sourceText() +
                       QStringLiteral(" · ") + m_session.ordersText());
     fit();
@@ -490,8 +501,23 @@ void Produktionsplan::print() {
     m_status->setText(line.isEmpty() ? QStringLiteral("Gedruckt auf ") + outcome.where : line);
 }
 
-void Produktionsplan::savePlan() {
+std::optional<QString> Produktionsplan::logIn() {
     const std::optional<QString> user = m_hooks.login ? m_hooks.login(this) : std::nullopt;
+    m_loggedIn = m_loggedIn || user.has_value();
+    return user;
+}
+
+void Produktionsplan::showCosts() {
+    if (!m_loggedIn && !logIn()) {
+        m_status->setText(QStringLiteral("Kosten nur nach Anmeldung"));
+        return;
+    }
+    m_status->clear();
+    showFigures();
+}
+
+void Produktionsplan::savePlan() {
+    const std::optional<QString> user = logIn();
     if (!user) {
         m_status->setText(QStringLiteral("Nicht gespeichert: niemand angemeldet"));
         return;
@@ -512,7 +538,7 @@ void Produktionsplan::saveTemplate() {
     const QString name = planning::templateName(m_session.date().dayOfWeek());
     if (m_session.templateExists() && !Prompter::current().question(QStringLiteral("%1 ersetzen?").arg(name)))
         return;
-    const std::optional<QString> user = m_hooks.login ? m_hooks.login(this) : std::nullopt;
+    const std::optional<QString> user = logIn();
     if (!user) {
         m_status->setText(QStringLiteral("Nicht gespeichert: niemand angemeldet"));
         return;

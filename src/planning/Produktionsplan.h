@@ -26,6 +26,9 @@ public:
     struct Hooks {
         // The Mehlora user who logs in to save; nothing when the login was cancelled.
         std::function<std::optional<QString>(QWidget* parent)> login;
+        // The day's raw material cost as the window shows it to a logged-in user; none without
+        // prices. The printed plan never carries a price.
+        std::function<QString(const planning::Result& result, const QDate& day)> costLine;
     };
 
     // The catalogue must outlive the window.
@@ -55,6 +58,8 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* templateButton() const { return m_saveTemplate; }
     QPushButton* closeButton() const { return m_close; }
+    QPushButton* costButton() const { return m_costs; }
+    QLabel* costLabel() const { return m_costLine; }
 
     // The column of the plan's own pieces, and of the loss, in the product table.
     static constexpr int kOwnColumn = 2;
@@ -66,6 +71,7 @@ public:
     void saveTemplate();
     void addRecipe();
     void removeProduct();
+    void showCosts();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +88,7 @@ private:
     void mixerEdited();
     void recipeTyped(const QString& text);
     bool mayLeave();
+    std::optional<QString> logIn();
     void fit();
 
     planning::PlanSession m_session;
@@ -92,6 +99,7 @@ private:
     QFont m_font;
     QStringList m_sortedNames;
     bool m_filling = false;
+    bool m_loggedIn = false; // costs are shown from the first login in this window on
 
     QDateEdit* m_date;
     QLineEdit* m_mixer;
@@ -108,4 +116,6 @@ private:
     QPushButton* m_save;
     QPushButton* m_saveTemplate;
     QPushButton* m_close;
+    QPushButton* m_costs;
+    QLabel* m_costLine;
 };

@@ -9,6 +9,9 @@
 #include "costing/PreisAenderung.h"
 #include "costing/PreisEingabe.h"
 #include "editor/RezeptEingabe.h"
+#include "planning/PlanNames.h"
+#include "planning/PlanStore.h"
+#include "planning/Produktionsplan.h"
 #include "platform/Clock.h"
 #include "platform/PrintDevice.h"
 #include "support/PdfText.h"
@@ -117,6 +120,55 @@ TEST_F(CostingWindow, TheCostListIsPrintedForALoggedInUserAndReadsBackFromThePdf
     EXPECT_EQ(lines.value(bread + 4), s("Vorteig 0.580 €"));
     EXPECT_TRUE(lines.contains(s("ohne Preis: Natronlauge"))) << all.toStdString();
     EXPECT_TRUE(all.contains(s("* = ein Rohstoff ohne Preis: die Kosten sind Mindestwerte (mind.)")));
+}
+
+// The production plan shows the day's raw material cost once someone logged in, and prints none.
+// 10 loaves of 510 g are three batches of the 1.7 kg recipe: 3 × 2.116 € (0.58 € sour pre-dough,
+// 0.45 € milk, 0.33 € eggs, 0.756 € butter).
+TEST_F(CostingWindow, ThePlanShowsTheDaysCostAfterALoginAndPrintsNone) {
+    PrintDevice::routeDefaultPrinter([] { return std::unique_ptr<PrintDevice>(); });
+    planning::Plan plan;
+    plan.rows.push_back({s("Brot"), {{s("Laib"), 10}, {s("Kleiner Laib"), 0}}, {}});
+    ASSERT_EQ(planning::writePlan(planning::planPath(ws.folder(), QDate(2026, 12, 14)), plan), QString());
+    for (int i = 0; i < 3; ++i) // the plan, a wrong password, the right one
+        prompter.dialog(std::nullopt);
+    QStringList shown;
+    ModalDriver driver;
+    driver.on<Produktionsplan>([&](Produktionsplan* window) {
+        EXPECT_FALSE(window->costLabel()->isVisible());
+        QTest::keyClick(window, Qt::Key_O, Qt::AltModifier);
+    });
+    driver.on<password>([](password* d) {
+        d->findChild<QLineEdit*>(s("password"))->setText(s("falsch"));
+        QTest::mouseClick(d->findChild<QPushButton*>(s("recipes")), Qt::LeftButton);
+    });
+    driver.on<Produktionsplan>([&](Produktionsplan* window) {
+        shown.append(window->statusLabel()->text());
+        shown.append(window->costLabel()->text());
+        QTest::mouseClick(window->costButton(), Qt::LeftButton);
+    });
+    driver.on<password>([](password* d) {
+        d->findChild<QLineEdit*>(s("password"))->setText(s("brot"));
+        QTest::mouseClick(d->findChild<QPushButton*>(s("recipes")), Qt::LeftButton);
+    });
+    driver.on<Produktionsplan>([&](Produktionsplan* window) {
+        EXPECT_TRUE(window->costLabel()->isVisible());
+        shown.append(window->costLabel()->text());
+        QTest::keyClick(window->productTable(), Qt::Key_E, Qt::ControlModifier);
+        shown.append(window->statusLabel()->text());
+        window->closeButton()->click();
+    });
+    wiredwindow::command(*window, s("/PLAN"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 4; }, 30000));
+    EXPECT_EQ(shown[0], s("Kosten nur nach Anmeldung"));
+    EXPECT_EQ(shown[1], QString());
+    EXPECT_EQ(shown[2], s("Rohstoffkosten des Tages: 6.348 €"));
+    EXPECT_TRUE(shown[3].startsWith(s("Kein Drucker eingerichtet: Produktionsplan gespeichert als ")))
+        << shown[3].toStdString();
+    const QString pages =
+        pdftext::simplifiedLines(ws.dir.file(s("Ausdrucke/Produktionsplan 2026-12-14.pdf"))).join(u' ');
+    EXPECT_TRUE(pages.contains(s("Rohstoffbedarf"))) << pages.toStdString();
+    EXPECT_FALSE(pages.contains(u'€')) << pages.toStdString();
 }
 
 TEST_F(CostingWindow, WithoutALoginNothingIsPrintedAndTheBakersViewAndPageShowNoPrice) {

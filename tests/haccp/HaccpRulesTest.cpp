@@ -273,9 +273,10 @@ TEST(HaccpPages, WideReportsWrapAndTablesKeepTheirHeader) {
                 header = item.box.y();
             if (item.text.endsWith(s("Tageswerte (Fortsetzung)")))
                 ++continued;
-            if (QDate::fromString(item.text, s("dd.MM.yyyy")).isValid())
+            if (QDate::fromString(item.text, s("dd.MM.yyyy")).isValid()) {
                 EXPECT_TRUE(header >= 0 && header < item.box.y())
                     << "page " << p + 1 << " " << item.text.toStdString();
+            }
         }
         for (QList<printpage::Item>& row : rows) {
             std::sort(row.begin(), row.end(),

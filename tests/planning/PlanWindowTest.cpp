@@ -453,7 +453,8 @@ TEST_F(ExampleWindow, TheWindowFitsAndEveryControlIsReachedByTabAndAltKey) {
         EXPECT_TRUE(inside) << QKeySequence(key).toString().toStdString();
     }
     for (const QPushButton* button : plan.findChildren<QPushButton*>()) {
-        if (button->isVisible())
+        if (button->isVisible()) {
             EXPECT_NE(QKeySequence::mnemonic(button->text()), QKeySequence()) << button->text().toStdString();
+        }
     }
 }
