@@ -51,22 +51,10 @@ AllergenFile::Status AllergenFile::load(const QString& path) {
 
 AllergenFile::Status AllergenFile::parse(const QByteArray& bytes) {
     *this = AllergenFile();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    bool damaged = decoder.hasError() || !SSaveIni::wellFormed(text);
-
-    // Used in memory only; a bare name makes the store touch no folder.
-    SSaveIni store{kFileName};
-    store.loadFromBytes(bytes);
-    for (const auto& [section, keys] : store.sections()) {
-        if (section.isEmpty()) {
-            for (const auto& [key, value] : keys)
-                if (key == kStampKey)
-                    m_stamp = value;
-                else
-                    damaged = true;
-            continue;
-        }
+    const SSaveIni::Stamped read = SSaveIni::readStamped(bytes, kStampKey);
+    m_stamp = read.stamp;
+    bool damaged = read.damaged;
+    for (const auto& [section, keys] : read.sections) {
         // Stamps are optional: files written before them hold none.
         Stamps stamps;
         bool stampsReadable = true;

@@ -167,22 +167,10 @@ PriceFile::Status PriceFile::load(const QString& path) {
 
 PriceFile::Status PriceFile::parse(const QByteArray& bytes) {
     *this = PriceFile();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    bool damaged = decoder.hasError() || !SSaveIni::wellFormed(text);
-
-    // Used in memory only; a bare name makes the store touch no folder.
-    SSaveIni store{kFileName};
-    store.loadFromBytes(bytes);
-    for (const auto& [section, keys] : store.sections()) {
-        if (section.isEmpty()) {
-            for (const auto& [key, value] : keys)
-                if (key == kStampKey)
-                    m_stamp = value;
-                else
-                    damaged = true;
-            continue;
-        }
+    const SSaveIni::Stamped read = SSaveIni::readStamped(bytes, kStampKey);
+    m_stamp = read.stamp;
+    bool damaged = read.damaged;
+    for (const auto& [section, keys] : read.sections) {
         bool readable = true;
         if (section.startsWith(kRecipePrefix)) {
             SalePrice sale;

@@ -1,5 +1,7 @@
 #include "settings/SSaveIni.h"
 
+#include <QStringDecoder>
+
 #include "platform/AtomicFile.h"
 #include "platform/FolderLock.h"
 #include "platform/Numbers.h"
@@ -98,6 +100,23 @@ SSaveIni::Sections SSaveIni::parse(const QByteArray& bytes) {
         sections[section][key] = value;
     });
     return sections;
+}
+
+SSaveIni::Stamped SSaveIni::readStamped(const QByteArray& bytes, const QString& stampKey) {
+    Stamped read;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    read.damaged = decoder.hasError() || !wellFormed(text);
+    read.sections = parse(bytes);
+    if (const auto nameless = read.sections.find(QString()); nameless != read.sections.end()) {
+        for (const auto& [key, value] : nameless->second)
+            if (key == stampKey)
+                read.stamp = value;
+            else
+                read.damaged = true;
+        read.sections.erase(nameless);
+    }
+    return read;
 }
 
 QByteArray SSaveIni::toBytes() const { return bytesOf(m_sections); }

@@ -53,6 +53,15 @@ public:
 
     // The same syntax for files that are read and written whole, without a store behind them.
     static Sections parse(const QByteArray& bytes);
+    // A file of ours that keeps its stamp under `stampKey` in the nameless section, read whole: the
+    // other sections, the stamp, and whether it is damaged (no UTF-8, more than the store reads, or
+    // other keys beside the stamp).
+    struct Stamped {
+        Sections sections;
+        QString stamp;
+        bool damaged = false;
+    };
+    static Stamped readStamped(const QByteArray& bytes, const QString& stampKey);
     static QByteArray bytesOf(const Sections& sections);
     // Whether the text holds nothing the store would drop: the store reads leniently, so a file
     // of ours with more in it was cut or damaged.
