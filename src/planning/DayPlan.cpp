@@ -48,6 +48,14 @@ Day assemble(const QDate& date, const Plan& plan, const QString& planFile, const
     for (const BranchOrder& order : orders.branches)
         day.columns.append(order.branch);
     day.problems = orders.problems;
+    // The day's recipes and all below them are read at once, several files at a time.
+    std::vector<int> recipes;
+    for (const PlanRow& row : plan.rows)
+        recipes.push_back(graph.recipeNamed(row.recipe));
+    for (const BranchOrder& order : orders.branches)
+        for (const OrderLine& line : order.lines)
+            recipes.push_back(line.recipe);
+    graph.prepare(std::move(recipes));
     QHash<int, std::size_t> byRecipe;
     for (std::size_t r = 0; r < plan.rows.size(); ++r) {
         const PlanRow& row = plan.rows[r];

@@ -158,7 +158,7 @@ ViewRecipe viewOf(const recipes::RecipeGraph::Recipe& recipe) {
     ViewRecipe view;
     view.rows = scaling::weighingRows(recipe.data.weighingLines);
     view.tolerance = recipe.data.generalTolerance();
-    view.baseTotal = scaling::scale(recipe.lines, view.rows.weighings, view.tolerance, 1.0f).totalKg;
+    view.baseTotal = scaling::scaledTotalKg(recipe.lines, 1.0f);
     return view;
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -150,6 +151,38 @@ bool readWhole(const QString& path, QByteArray& bytes, Links links) {
         return false;
     bytes = file.readAll();
     return file.error() == QFile::NoError;
+}
+
+bool readStart(const QString& path, QByteArray& bytes, qint64 maxBytes) {
+    int fd = -1;
+    do
+        fd = ::open(toBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    // The size is a first guess only: a file that grows meanwhile is read on to its end.
+    qint64 want = maxBytes < 0 ? qint64(info.st_size) : std::min<qint64>(maxBytes, info.st_size);
+    bytes.resize(qsizetype(want) + 1);
+    qint64 have = 0;
+    while (ok && (maxBytes < 0 || have < maxBytes)) {
+        if (have == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const qint64 room =
+            maxBytes < 0 ? bytes.size() - have : std::min<qint64>(bytes.size(), maxBytes) - have;
+        const ssize_t got = ::read(fd, bytes.data() + have, size_t(room));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        have += got;
+    }
+    ::close(fd);
+    bytes.resize(ok ? qsizetype(have) : 0);
+    return ok;
 }
 
 bool makeFolder(const QString& path) { return ::mkdir(toBytes(path).constData(), 0777) == 0; }

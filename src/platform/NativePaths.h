@@ -46,6 +46,9 @@ enum class Links { Follow, Refuse };
 bool openForReading(QFile& file, const QString& path, Links links = Links::Follow);
 // The whole file's bytes; false when it cannot be opened or read to its end.
 bool readWhole(const QString& path, QByteArray& bytes, Links links = Links::Follow);
+// The first `maxBytes` (all for -1) of a file, read straight from the descriptor: for the many small
+// files a plan or a report reads at once. False when it is no readable file.
+bool readStart(const QString& path, QByteArray& bytes, qint64 maxBytes = -1);
 
 // Creates one folder; an existing link of that name is not a folder.
 bool makeFolder(const QString& path);

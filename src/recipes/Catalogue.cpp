@@ -4,9 +4,11 @@
 #include "platform/NativePaths.h"
 #include "platform/Paths.h"
 #include "recipes/RecipeFile.h"
+#include "recipes/RecipeGraph.h"
 
 #include <QCollator>
 #include <QHash>
+#include <QMutex>
 #include <QStringBuilder>
 #include <algorithm>
 
@@ -17,6 +19,10 @@ QString foldAsciiUpper(const QString& text) {
             c = QChar(c.unicode() - ('a' - 'A'));
     return folded;
 }
+
+namespace {
+QMutex gNameIndexLock;
+} // namespace
 
 Catalogue::Catalogue() { m_entries.emplace_back(); }
 
@@ -31,6 +37,10 @@ void Catalogue::build(const QString& recipeFolder) {
     previous.swap(m_entries);
     m_shownNames.clear();
     m_foldedNames.clear();
+    {
+        QMutexLocker lock(&gNameIndexLock);
+        m_nameIndex.reset();
+    }
     // A first reading takes its room from the folder's size, a later one from the last count.
     m_entries.reserve(std::max<std::size_t>(
         1024, previous.size() > 1 ? previous.size()
@@ -84,6 +94,22 @@ int Catalogue::findRecipe(const QString& name) const {
         if (m_entries[static_cast<std::size_t>(i)].name == name)
             return i;
     return 0;
+}
+
+std::shared_ptr<const Catalogue::NameIndex> Catalogue::nameIndex() const {
+    QMutexLocker lock(&gNameIndexLock);
+    if (!m_nameIndex) {
+        auto index = std::make_shared<NameIndex>();
+        index->byName.reserve(size());
+        index->byKey.reserve(size());
+        for (int i = 1; i < size(); ++i) {
+            const QString& name = m_entries[std::size_t(i)].name;
+            index->byName.insert(name, i);
+            index->byKey.insert(recipes::nameKey(name), i);
+        }
+        m_nameIndex = std::move(index);
+    }
+    return m_nameIndex;
 }
 
 int Catalogue::findShown(const QString& shownName) const {

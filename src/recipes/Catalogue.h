@@ -1,7 +1,9 @@
 #pragma once
 #include "recipes/RecipeRecords.h"
 
+#include <QHash>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 // The recipes of one workspace: entry 0 is a placeholder, then the base recipes of "Grund",
@@ -38,6 +40,15 @@ public:
     // Names that contain the typed text (ASCII letters folded), with "#$" shown as a blank.
     QStringList filter(const QString& typed) const;
 
+    // Every name's catalogue index, the last entry of a name winning as in findRecipe: exact, and
+    // by recipes::nameKey. Made on first use and kept until the next build, since each graph over
+    // the catalogue looks up thousands of names; safe to call from several threads.
+    struct NameIndex {
+        QHash<QString, int> byName;
+        QHash<QString, int> byKey;
+    };
+    std::shared_ptr<const NameIndex> nameIndex() const;
+
     static QString title(int recipeCount, const QString& workspace);
     static QString filteredTitle(int recipeCount, int shown, const QString& workspace);
 
@@ -49,6 +60,7 @@ private:
     std::vector<RezeptNamen> m_entries;
     mutable std::vector<QString> m_shownNames;  // "#$" replaced, for entries 1 and up
     mutable std::vector<QString> m_foldedNames; // the same, ASCII upper case
+    mutable std::shared_ptr<const NameIndex> m_nameIndex;
 };
 
 // Upper-cases the letters a to z only; umlauts and everything else stay as typed.

@@ -13,11 +13,7 @@ namespace recipefile {
 namespace {
 
 bool readFile(const QString& path, QByteArray& bytes, qint64 maxBytes = -1) {
-    QFile file;
-    if (!nativepaths::openForReading(file, path)) // names that are not UTF-8 keep their bytes
-        return false;
-    bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes);
-    return true;
+    return nativepaths::readStart(path, bytes, maxBytes); // names that are not UTF-8 keep their bytes
 }
 
 // Reads lines into `into` until one satisfies `isEnd` or the file ends.

@@ -1,12 +1,12 @@
 #pragma once
+#include "recipes/Catalogue.h"
 #include "recipes/RecipeRecords.h"
 
 #include <QHash>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
-
-class Catalogue;
 
 // The recipes of a workspace as they build on one another: each with its base recipe's weights
 // added, and with every line that names a recipe of the workspace marked as that recipe (a sour
@@ -40,6 +40,9 @@ public:
     const Catalogue& catalogue() const { return m_catalogue; }
     // Index 1 up to the catalogue's size; anything else gives an unreadable recipe.
     const Recipe& recipe(int index);
+    // Reads the files of these recipes, of their base recipes and of every recipe their lines name,
+    // level by level, several at a time on the thread pool; recipe() then finds them parsed.
+    void prepare(std::vector<int> indices);
     // The catalogue index of the recipe a line's name stands for (the last of that name, as the
     // chooser finds it); 0 when the name is no recipe's.
     int recipeNamed(const QString& name) const;
@@ -50,11 +53,12 @@ private:
     const RecipeFileData* baseData(const QString& name);
 
     const Catalogue& m_catalogue;
-    QHash<QString, int> m_recipeByKey;  // nameKey → catalogue index
-    QHash<QString, int> m_recipeByName; // exact name → catalogue index, for base recipes
-    QHash<QString, int> m_named;        // a line's name as written → catalogue index or 0
-    std::vector<std::optional<Recipe>> m_recipes;
+    std::shared_ptr<const Catalogue::NameIndex> m_index; // the catalogue's, made once for all graphs
+    QHash<QString, int> m_named;                         // a line's name as written → catalogue index or 0
+    // Read on first use; a graph of a large workspace touches few of its recipes.
+    std::vector<std::unique_ptr<Recipe>> m_recipes;
     QHash<QString, std::optional<RecipeFileData>> m_bases;
+    QHash<int, RecipeFileData> m_prepared; // read by prepare(), not yet taken by recipe()
     Recipe m_unreadable;
 };
 

@@ -17,10 +17,10 @@ Flow::Flow(const printpage::Paper& paper, const TextWidth& measure, int topMm)
 }
 
 int Flow::width(const QString& text, const printpage::Font& font) const {
-    const QString key = QString::number(font.heightPx) + u'/' + QString::number(font.weight) + u'/' + text;
-    auto found = m_widths.constFind(key);
-    if (found == m_widths.cend())
-        found = m_widths.insert(key, measure(text, font));
+    QHash<QString, int>& widths = m_widths[(qint64(font.heightPx) << 16) | font.weight];
+    auto found = widths.constFind(text);
+    if (found == widths.cend())
+        found = widths.insert(text, measure(text, font));
     return *found;
 }
 

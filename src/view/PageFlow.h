@@ -69,7 +69,7 @@ public:
 
 private:
     int m_top;
-    mutable QHash<QString, int> m_widths;
+    mutable QHash<qint64, QHash<QString, int>> m_widths; // per font (height << 16 | weight)
 };
 
 } // namespace pageflow

@@ -19,6 +19,18 @@ float pieceWeight(const RezeptEinwage& weighing, float unitGrams, float generalT
     return unitGrams + allowance;
 }
 
+namespace {
+float scaledKg(const Rezeptur& line, float factor) { return float(line.grams) * factor / 1000.0f; }
+} // namespace
+
+float scaledTotalKg(const std::vector<Rezeptur>& ingredients, float factor) {
+    float total = 0.0f;
+    for (const Rezeptur& line : ingredients)
+        if (!line.weightText.isEmpty())
+            total += scaledKg(line, factor);
+    return total;
+}
+
 Scaled scale(const std::vector<Rezeptur>& ingredients, const std::vector<RezeptEinwage>& weighings,
              float generalTolerance, float factor) {
     Scaled result;
@@ -29,7 +41,7 @@ Scaled scale(const std::vector<Rezeptur>& ingredients, const std::vector<RezeptE
             result.kilograms.push_back(0.0f);
             continue;
         }
-        const float kilograms = float(line.grams) * factor / 1000.0f;
+        const float kilograms = scaledKg(line, factor);
         result.weightCells.append(kgText(kilograms));
         result.kilograms.push_back(kilograms);
         result.totalKg += kilograms;

@@ -20,6 +20,9 @@ struct Scaled {
 Scaled scale(const std::vector<Rezeptur>& ingredients, const std::vector<RezeptEinwage>& weighings,
              float generalTolerance, float factor);
 
+// The total of `scale` without the cells: the same float sums in the same order.
+float scaledTotalKg(const std::vector<Rezeptur>& ingredients, float factor);
+
 // Weight of one piece including its allowance, in grams.
 float pieceWeight(const RezeptEinwage& weighing, float unitGrams, float generalTolerance);
 
