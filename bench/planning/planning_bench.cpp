@@ -2,6 +2,15 @@
 // made with a sour dough that is made with a starter (three levels of intermediates), worked out
 // from the recipe files against the least any plan must do: read those recipe files, nothing more.
 // Then the plan printed as a PDF against printing as many recipe pages.
+//
+// Both figures stay above their aims. The plan parses every file it reads into lines of text, adds
+// the base recipes' weights and writes each sheet's figures as the recipe view writes them; against
+// a bare read of 750 small files that is more than half a read again, even with the files read on
+// the thread pool (which helps only where a core is free). The plan's pages measure every text in
+// the printer's font, so that figure columns take the width their figures need, and then lay it out
+// to draw it; the recipe pages put their texts at fixed places, unmeasured, and carry fewer of them.
+// Measuring from the drawing layout itself was tried and was slower: wrapping measures many texts
+// that are never drawn.
 #include "BenchRecipes.h"
 #include "BenchSupport.h"
 

@@ -2,6 +2,7 @@
 
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -75,4 +76,34 @@ TEST(NativePaths, LinksAreNeitherFollowedNorRemoved) {
     EXPECT_EQ(kindOf(file), Kind::Missing);
     EXPECT_FALSE(makeFolder(dir.file("Ordner"))) << "a link of that name is no folder";
     EXPECT_TRUE(makeFolder(dir.file("Neu")));
+}
+
+TEST(NativePaths, ReadStartGivesTheFirstBytesOrTheWholeFile) {
+    TempDir dir;
+    QByteArray big(70000, 'x');
+    big[69999] = 'E';
+    dir.write(QStringLiteral("klein.mlr"), "MLR\r\nAngelegt#");
+    dir.write(QStringLiteral("leer.mlr"), {});
+    dir.write(QStringLiteral("gross.mlr"), big);
+    QDir().mkpath(dir.file(QStringLiteral("Ordner.mlr")));
+    const struct {
+        const char* name;
+        qint64 maxBytes;
+        bool ok;
+        QByteArray bytes;
+    } cases[] = {{"klein.mlr", -1, true, "MLR\r\nAngelegt#"},
+                 {"klein.mlr", 3, true, "MLR"},
+                 {"klein.mlr", 100, true, "MLR\r\nAngelegt#"},
+                 {"klein.mlr", 0, true, {}},
+                 {"leer.mlr", -1, true, {}},
+                 {"gross.mlr", -1, true, big},
+                 {"gross.mlr", 2050, true, big.left(2050)},
+                 {"Ordner.mlr", -1, false, {}},
+                 {"fehlt.mlr", -1, false, {}}};
+    for (const auto& c : cases) {
+        QByteArray bytes = "vorher";
+        EXPECT_EQ(readStart(dir.file(QString::fromUtf8(c.name)), bytes, c.maxBytes), c.ok) << c.name;
+        if (c.ok)
+            EXPECT_EQ(bytes, c.bytes) << c.name << " " << c.maxBytes;
+    }
 }

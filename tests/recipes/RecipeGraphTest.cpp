@@ -82,3 +82,46 @@ TEST(RecipeGraph, NamesMatchAsRawMaterialsDoAndALoopIsNamed) {
                        bakery.index("Sauerteig")),
         s("Rezepte im Kreis: Sauerteig → Anstellgut → Sauerteig"));
 }
+
+TEST(RecipeGraph, RecipesReadAheadAreThoseReadOneByOne) {
+    for (const bool baseMissing : {false, true}) {
+        Bakery bakery;
+        if (baseMissing) {
+            QFile::remove(bakery.dir.file(s("Grund/Roggenteig.mlr")));
+            bakery.catalogue.build(bakery.dir.path());
+        }
+        recipes::RecipeGraph ahead(bakery.catalogue);
+        ahead.prepare({bakery.index("Roggenbrot"), bakery.index("Kaputt"), bakery.index("Roggenbrot"), 0,
+                       bakery.catalogue.size()});
+        recipes::RecipeGraph oneByOne(bakery.catalogue);
+        for (int i = 1; i < bakery.catalogue.size(); ++i) {
+            const recipes::RecipeGraph::Recipe& a = ahead.recipe(i);
+            const recipes::RecipeGraph::Recipe& b = oneByOne.recipe(i);
+            SCOPED_TRACE(bakery.catalogue.at(i).name.toStdString() + (baseMissing ? " ohne Grund" : ""));
+            EXPECT_EQ(a.readable, b.readable);
+            EXPECT_EQ(a.merged, b.merged);
+            EXPECT_EQ(a.problems, b.problems);
+            EXPECT_EQ(a.intermediate, b.intermediate);
+            ASSERT_EQ(a.lines.size(), b.lines.size());
+            for (std::size_t l = 0; l < a.lines.size(); ++l) {
+                EXPECT_EQ(a.lines[l].name, b.lines[l].name);
+                EXPECT_EQ(a.lines[l].weightText, b.lines[l].weightText);
+                EXPECT_EQ(a.lines[l].grams, b.lines[l].grams);
+            }
+            EXPECT_EQ(a.data.notesLines, b.data.notesLines);
+        }
+    }
+}
+
+TEST(RecipeGraph, ANewReadingOfTheCatalogueNamesItsNewRecipes) {
+    Bakery bakery;
+    EXPECT_EQ(recipes::RecipeGraph(bakery.catalogue).recipeNamed(s("Vorteig")), 0);
+    bakery.put("Vorteig", {}, "Weizenmehl#1000\r\nWasser#1000");
+    QFile::remove(bakery.dir.file(s("Anstellgut.mlr")));
+    bakery.catalogue.build(bakery.dir.path());
+    recipes::RecipeGraph graph(bakery.catalogue);
+    EXPECT_EQ(graph.recipeNamed(s("vorteig")), bakery.index("Vorteig"));
+    EXPECT_NE(graph.recipeNamed(s("vorteig")), 0);
+    EXPECT_EQ(graph.recipeNamed(s("Anstellgut")), 0);
+    EXPECT_EQ(graph.recipe(bakery.index("Sauerteig")).intermediate[2], 0);
+}
