@@ -1,7 +1,8 @@
 // What every recipe of a 10,000-recipe workspace costs, through its doughs, against a bare read of
 // those recipes; the prices with a history of a year. Most of the time goes into the recipe graph
-// (each recipe read once with its base recipe's weights added, shared with the allergens), so the
-// figure against the bare read is reported, and the cost walk is held against the graph alone.
+// (each recipe read once with its base recipe's weights added, shared with the allergens and the
+// production plan); since the catalogue keeps its name index, the whole is held against the bare
+// read, and the figure against the graph alone is reported.
 #include "BenchRecipes.h"
 #include "BenchSupport.h"
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
             euros += walk.ofRecipe(i).euros();
     });
     keep(euros);
-    printReport("cost of 11,000 recipes with their raw materials vs a bare read", costing, reading);
-    printRatio("cost of 11,000 recipes vs reading them into the recipe graph", costing, graph, 1.3);
+    printRatio("cost of 11,000 recipes with their raw materials vs a bare read", costing, reading, 1.5);
+    printReport("cost of 11,000 recipes vs reading them into the recipe graph", costing, graph);
     return 0;
 }
