@@ -297,16 +297,19 @@ void wirePlanning(MainWindowHooks& hooks) {
         plan.login = [window](QWidget* parent) {
             return signedInName(window, QStringLiteral("Anmelden: Produktionsplan"), parent);
         };
-        // The prices are read anew each time: another PC may have changed them meanwhile.
-        plan.costLine = [window](const planning::Result& result, const QDate& day) {
-            const QString folder = Catalogue::recipeFolder(window->programFolder(), window->workspace());
-            costing::PriceFile prices;
-            if (prices.load(costing::PriceFile::pathIn(folder)) == costing::PriceFile::Status::Damaged)
-                return prices.damagedLine(costing::PriceFile::pathIn(folder));
+        // The prices are read once per opening of the window, not on every edited cell.
+        auto prices = std::make_shared<std::optional<costing::PriceFile>>();
+        plan.costLine = [window, prices](const planning::Result& result, const QDate& day) {
+            const QString path = costing::PriceFile::pathIn(
+                Catalogue::recipeFolder(window->programFolder(), window->workspace()));
+            if (!*prices)
+                prices->emplace().load(path);
+            if ((*prices)->status() == costing::PriceFile::Status::Damaged)
+                return (*prices)->damagedLine(path);
             QList<QPair<QString, double>> kilograms;
             for (const planning::RawMaterial& material : result.rawMaterials)
                 kilograms.append({material.name, double(material.grams) / 1000.0});
-            const costing::Total total = costing::costOf(window->catalogue(), prices, day, kilograms);
+            const costing::Total total = costing::costOf(window->catalogue(), **prices, day, kilograms);
             QStringList lines{QStringLiteral("Rohstoffkosten des Tages: ") +
                               costing::euroText(total.euros, !total.complete())};
             if (!total.withoutPrice.isEmpty())
