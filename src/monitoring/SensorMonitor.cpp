@@ -47,7 +47,10 @@ SensorMonitor::Start SensorMonitor::start(quint16 port) {
 
 void SensorMonitor::stop() {
     m_connectionsCheck.stop();
-    // First: what the broker counts as delivered still goes into the history.
+    // First: what the broker counts as delivered still goes into the history. Stopped while still
+    // reachable, because handling the last events may ask the client for its broker.
+    if (m_mqtt)
+        m_mqtt->stop();
     m_mqtt.reset();
     m_station.reset();
     m_alarms.reset();
@@ -86,9 +89,9 @@ void SensorMonitor::startMqtt() {
         },
         sensorFolder());
     connect(m_mqtt.get(), &MqttSensors::connectionChanged, this,
-            [this](bool connected, const QDateTime& since) {
+            [this, mqtt = m_mqtt.get()](bool connected, const QDateTime& since) {
                 if (m_alarms)
-                    m_alarms->broker(connected, since, m_mqtt->config().host);
+                    m_alarms->broker(connected, since, mqtt->config().host);
             });
     m_alarms->setRaised([this](const AlarmEvent& event, const MailText& text) {
         static const QStringList kinds{QStringLiteral("über MAX"),      QStringLiteral("unter MIN"),
