@@ -48,6 +48,14 @@ inline void writeRollWorkspace(const QString& folder, int count) {
     }
 }
 
+// The catalogue index of every recipe.
+inline std::vector<int> everyRecipe(const Catalogue& catalogue) {
+    std::vector<int> all;
+    for (int i = 1; i < catalogue.size(); ++i)
+        all.push_back(i);
+    return all;
+}
+
 // The baseline of the workspace benchmarks: every recipe of the catalogue read once.
 inline void readEveryRecipe(const Catalogue& catalogue) {
     for (int i = 1; i < catalogue.size(); ++i) {

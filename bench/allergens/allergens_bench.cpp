@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
             allergens::AllergenFile file;
             file.load(allergens::AllergenFile::pathIn(folder));
             allergens::Rollup rollup(catalogue, file);
+            rollup.prepare(everyRecipe(catalogue)); // as the counter list does
             for (int i = 1; i < catalogue.size(); ++i)
                 keep(rollup.ofRecipe(i));
         });

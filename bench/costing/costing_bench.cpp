@@ -1,8 +1,8 @@
 // What every recipe of a 10,000-recipe workspace costs, through its doughs, against a bare read of
-// those recipes; the prices with a history of a year. Most of the time goes into the recipe graph
-// (each recipe read once with its base recipe's weights added, shared with the allergens and the
-// production plan); since the catalogue keeps its name index, the whole is held against the bare
-// read, and the figure against the graph alone is reported.
+// those recipes, one after another; the prices with a history of a year. Most of the time goes into
+// the recipe graph (each recipe read once with its base recipe's weights added, shared with the
+// allergens and the production plan), which reads ahead on the thread pool as the cost list does;
+// the figure against the graph alone is reported.
 #include "BenchRecipes.h"
 #include "BenchSupport.h"
 
@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     const double reading = medianMs(5, [&] { readEveryRecipe(catalogue); });
     const double graph = medianMs(5, [&] {
         recipes::RecipeGraph recipes(catalogue);
+        recipes.prepareAll();
         for (int i = 1; i < catalogue.size(); ++i)
             keep(recipes.recipe(i).lines.size());
     });
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
         costing::PriceFile prices;
         prices.load(costing::PriceFile::pathIn(folder));
         costing::CostWalk walk(catalogue, prices, QDate(2026, 7, 15));
+        walk.prepare(everyRecipe(catalogue)); // as the cost list does
         euros = 0;
         for (int i = 1; i < catalogue.size(); ++i)
             euros += walk.ofRecipe(i).euros();

@@ -13,17 +13,10 @@ void appendDistinct(QStringList& into, const QStringList& names) {
         into = names;
         return;
     }
-    for (const QString& name : names) {
-        const QString key = nameKey(name);
-        bool known = false;
-        for (const QString& kept : into)
-            if (nameKey(kept) == key) {
-                known = true;
-                break;
-            }
-        if (!known)
+    for (const QString& name : names)
+        if (std::none_of(into.cbegin(), into.cend(),
+                         [&name](const QString& kept) { return recipes::sameName(kept, name); }))
             into.append(name);
-    }
 }
 
 const QString kList = QStringLiteral(", ");
@@ -99,6 +92,7 @@ const Declaration& Rollup::rawMaterial(const QString& name, const QString& key) 
 }
 
 QStringList Rollup::rawMaterials() {
+    m_graph.prepareAll();
     for (int i = 1; i < m_catalogue.size(); ++i)
         ofRecipe(i);
     return m_rawNames;

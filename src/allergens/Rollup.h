@@ -43,6 +43,8 @@ public:
     Rollup(recipes::RecipeGraph& graph, const AllergenFile& file);
 
     Declaration ofRecipe(int catalogueIndex);
+    // Reads these recipes and what they build on ahead, several at a time, before a walk through them.
+    void prepare(std::vector<int> catalogueIndices) { m_graph.prepare(std::move(catalogueIndices)); }
     Declaration ofRawMaterial(const QString& name);
     // Every raw material of the workspace's recipes, first spelling kept, in catalogue order.
     QStringList rawMaterials();

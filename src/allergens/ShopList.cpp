@@ -8,11 +8,17 @@ using printpage::columnsFor;
 using printpage::wrap;
 
 std::vector<Row> rows(const Catalogue& catalogue, Rollup& rollup, const AllergenFile& file) {
-    std::vector<Row> result;
+    std::vector<Row> sold;
+    std::vector<int> indices;
     for (const auto& [name, index] : chooserEntries(catalogue))
-        if (file.isSold(name))
-            result.push_back({name, rollup.ofRecipe(index)});
-    return result;
+        if (file.isSold(name)) {
+            sold.push_back({name, {}});
+            indices.push_back(index);
+        }
+    rollup.prepare(indices);
+    for (std::size_t i = 0; i < sold.size(); ++i)
+        sold[i].declaration = rollup.ofRecipe(indices[i]);
+    return sold;
 }
 
 QString title(const QString& workspace, const QDate& date) {

@@ -10,7 +10,9 @@ using printpage::wrap;
 
 std::vector<Row> rows(const Catalogue& catalogue, CostWalk& walk, const PriceFile& prices) {
     std::vector<Row> result;
-    for (const auto& [name, index] : chooserEntries(catalogue)) {
+    const std::vector<std::pair<QString, int>> entries = chooserEntries(catalogue);
+    walk.prepare(indicesOf(entries));
+    for (const auto& [name, index] : entries) {
         Row row{name, walk.ofRecipe(index, false), {}, {}};
         if (const SalePrice* sale = prices.sale(name))
             row.sale = *sale;

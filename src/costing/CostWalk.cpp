@@ -184,6 +184,7 @@ RecipeCost CostWalk::ofRecipe(int index, bool withShares) {
 }
 
 QStringList CostWalk::rawMaterials() {
+    m_graph.prepareAll();
     for (int i = 1; i < m_catalogue.size(); ++i) {
         composition(i);
         // A recipe that holds differences only still names its raw materials.

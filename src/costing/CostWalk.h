@@ -62,6 +62,8 @@ public:
     // Index 1 up to the catalogue's size; each recipe is read once per walk. Without `shares` the
     // table of raw materials stays empty.
     RecipeCost ofRecipe(int catalogueIndex, bool shares = true);
+    // Reads these recipes and what they build on ahead, several at a time, before a walk through them.
+    void prepare(std::vector<int> catalogueIndices) { m_graph.prepare(std::move(catalogueIndices)); }
     // Euros per kilogram of a recipe's dough without its table of shares; nothing as ofRecipe.
     std::optional<double> perKg(int catalogueIndex, QStringList* withoutPrice = nullptr,
                                 QStringList* problems = nullptr);

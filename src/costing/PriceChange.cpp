@@ -32,6 +32,7 @@ PriceChange previewOf(const Catalogue& catalogue, const PriceFile& prices,
     // One walk: the recipes are read once and priced twice.
     CostWalk walk(catalogue, prices, date);
     const std::vector<std::pair<QString, int>> entries = chooserEntries(catalogue);
+    walk.prepare(indicesOf(entries));
     std::vector<RecipeCost> before;
     before.reserve(entries.size());
     for (const auto& [name, index] : entries)

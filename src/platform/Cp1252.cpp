@@ -39,13 +39,21 @@ QByteArray encode(QStringView text) {
 }
 
 QString decode(QByteArrayView bytes) {
-    QString out(bytes.size(), Qt::Uninitialized);
+    QString out;
+    decodeInto(bytes, out);
+    return out;
+}
+
+void decodeInto(QByteArrayView bytes, QString& out) {
+    if (out.isDetached() && out.capacity() >= bytes.size())
+        out.resize(bytes.size());
+    else
+        out = QString(bytes.size(), Qt::Uninitialized);
     QChar* d = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         d[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
     }
-    return out;
 }
 
 } // namespace cp1252

@@ -7,4 +7,6 @@ namespace cp1252 {
 // Characters the code page cannot hold become '?'.
 QByteArray encode(QStringView text);
 QString decode(QByteArrayView bytes);
+// The same into `out`, whose memory is used again when it is its own and large enough.
+void decodeInto(QByteArrayView bytes, QString& out);
 } // namespace cp1252

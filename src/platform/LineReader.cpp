@@ -28,7 +28,7 @@ bool LineReader::next(QString& line) {
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes = bytes.first(nul);
-    line = cp1252::decode(bytes);
+    cp1252::decodeInto(bytes, line);
     return true;
 }
 

@@ -179,3 +179,11 @@ std::vector<std::pair<QString, int>> chooserEntries(const Catalogue& catalogue) 
         entries.emplace_back(name, byName.value(name));
     return entries;
 }
+
+std::vector<int> indicesOf(const std::vector<std::pair<QString, int>>& entries) {
+    std::vector<int> indices;
+    indices.reserve(entries.size());
+    for (const auto& entry : entries)
+        indices.push_back(entry.second);
+    return indices;
+}

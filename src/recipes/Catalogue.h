@@ -72,3 +72,5 @@ QStringList sortedForChooser(const QStringList& names);
 // Every recipe name once with the entry the chooser opens for it: of a base and a derived recipe of
 // one name the last, as findRecipe. In the chooser's order.
 std::vector<std::pair<QString, int>> chooserEntries(const Catalogue& catalogue);
+// The catalogue indices of such entries, in their order.
+std::vector<int> indicesOf(const std::vector<std::pair<QString, int>>& entries);

@@ -17,8 +17,8 @@ bool readFile(const QString& path, QByteArray& bytes, qint64 maxBytes = -1) {
 }
 
 // Reads lines into `into` until one satisfies `isEnd` or the file ends.
-template <typename IsEnd>
-void readSection(LineReader& reader, QStringList& into, IsEnd isEnd, QString* endLine = nullptr) {
+template <typename IsEnd, typename Into>
+void readSection(LineReader& reader, Into into, IsEnd isEnd, QString* endLine = nullptr) {
     QString line;
     while (reader.next(line)) {
         if (isEnd(line)) {
@@ -26,8 +26,12 @@ void readSection(LineReader& reader, QStringList& into, IsEnd isEnd, QString* en
                 *endLine = line;
             return;
         }
-        into.append(line);
+        into(line);
     }
+}
+
+auto appendTo(QStringList& list) {
+    return [&list](const QString& line) { list.append(line); };
 }
 
 QString block(const QString& text) {
@@ -46,7 +50,7 @@ qint32 saturate(qint64 value) {
 } // namespace
 
 namespace {
-ReadResult readSections(const QByteArray& bytes, bool checkMagic) {
+ReadResult readSections(const QByteArray& bytes, bool checkMagic, const LineSink& ingredientLine = {}) {
     ReadResult result;
     LineReader reader(bytes);
     QString line;
@@ -67,14 +71,16 @@ ReadResult readSections(const QByteArray& bytes, bool checkMagic) {
         data.baseRecipe = line;
     reader.next(line); // "#Einwage#", whatever it holds
 
-    readSection(reader, data.weighingLines, [](const QString& l) { return l == kIngredientTag; });
+    readSection(reader, appendTo(data.weighingLines), [](const QString& l) { return l == kIngredientTag; });
     QString toleranceLine;
-    readSection(
-        reader, data.ingredientLines, [](const QString& l) { return l.startsWith(kToleranceTag); },
-        &toleranceLine);
+    const auto isToleranceLine = [](const QString& l) { return l.startsWith(kToleranceTag); };
+    if (ingredientLine)
+        readSection(reader, std::cref(ingredientLine), isToleranceLine, &toleranceLine);
+    else
+        readSection(reader, appendTo(data.ingredientLines), isToleranceLine, &toleranceLine);
     data.toleranceText = toleranceLine.mid(kToleranceTag.size());
     reader.next(line); // "#Notiz#"
-    readSection(reader, data.notesLines, [](const QString& l) { return l == kNotesEndTag; });
+    readSection(reader, appendTo(data.notesLines), [](const QString& l) { return l == kNotesEndTag; });
     return result;
 }
 } // namespace
@@ -96,6 +102,13 @@ ReadResult readBaseRecipeFile(const QString& path) {
     return readSections(bytes, false);
 }
 
+ReadResult readRecipeFile(const QString& path, bool asBase, const LineSink& ingredientLine) {
+    QByteArray bytes;
+    if (!readFile(path, bytes))
+        return {};
+    return readSections(bytes, !asBase, ingredientLine);
+}
+
 QStringList weighingFields(const QString& line) {
     // A leading separator would be skipped, so the description is a single blank then.
     const QString text = line.startsWith(u'#') ? u' ' + line : line;
@@ -113,33 +126,50 @@ std::optional<RezeptEinwage> parseWeighingLine(const QString& line) {
     return weighing;
 }
 
-Rezeptur parseIngredientLine(const QString& line) {
+Rezeptur parseIngredientLine(QStringView line, const std::function<QString(QStringView)>& text) {
     Rezeptur ingredient;
     const qsizetype hash = line.indexOf(u'#');
     if (hash < 0) {
-        ingredient.name = line;
+        ingredient.name = text(line);
         return ingredient;
     }
-    ingredient.name = line.left(hash);
-    ingredient.weightText = line.mid(hash + 1);
+    ingredient.name = text(line.left(hash));
+    ingredient.weightText = text(line.mid(hash + 1));
     ingredient.grams = numbers::readWhole(ingredient.weightText);
     return ingredient;
 }
 
-void applyBaseRecipe(std::vector<Rezeptur>& derived, const RecipeFileData& base) {
-    const auto count =
-        std::min<qsizetype>(base.ingredientLines.size(), static_cast<qsizetype>(derived.size()));
-    for (qsizetype i = 0; i < count; ++i) {
-        Rezeptur& line = derived[static_cast<std::size_t>(i)];
+Rezeptur parseIngredientLine(const QString& line) {
+    return parseIngredientLine(
+        line, [&line](QStringView part) { return part.size() == line.size() ? line : part.toString(); });
+}
+
+int baseGramsOfLine(QStringView baseLine) {
+    return numbers::readWhole(baseLine.mid(baseLine.indexOf(u'#') + 1));
+}
+
+std::vector<int> baseGrams(const QStringList& baseIngredientLines) {
+    std::vector<int> grams;
+    grams.reserve(std::size_t(baseIngredientLines.size()));
+    for (const QString& line : baseIngredientLines)
+        grams.push_back(baseGramsOfLine(line));
+    return grams;
+}
+
+void applyBaseRecipe(std::vector<Rezeptur>& derived, const std::vector<int>& baseGrams) {
+    const std::size_t count = std::min(baseGrams.size(), derived.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        Rezeptur& line = derived[i];
         if (line.name.isEmpty())
             continue;
-        const QString& baseLine = base.ingredientLines[i];
-        const qsizetype hash = baseLine.indexOf(u'#');
-        const int baseGrams = numbers::readWhole(QStringView(baseLine).mid(hash + 1));
-        const qint32 sum = saturate(qint64(numbers::readWhole(line.weightText)) + baseGrams);
+        const qint32 sum = saturate(qint64(numbers::readWhole(line.weightText)) + baseGrams[i]);
         line.grams = sum;
         line.weightText = sum == 0 ? QString() : QString::number(sum);
     }
+}
+
+void applyBaseRecipe(std::vector<Rezeptur>& derived, const RecipeFileData& base) {
+    applyBaseRecipe(derived, baseGrams(base.ingredientLines));
 }
 
 QString picturePath(const QString& recipePath) {

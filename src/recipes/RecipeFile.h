@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <functional>
 #include <optional>
 
 class QIODevice;
@@ -42,14 +43,24 @@ ReadResult readRecipe(const QByteArray& bytes);
 // For a base recipe only its sections matter: the magic line is not looked at.
 ReadResult readBaseRecipeFile(const QString& path);
 ReadResult readBaseRecipe(const QByteArray& bytes);
+// Hands each ingredient line to `ingredientLine` instead of keeping it, for readers that hold many
+// recipes; the line's text is valid during the call only.
+using LineSink = std::function<void(const QString& line)>;
+ReadResult readRecipeFile(const QString& path, bool asBase, const LineSink& ingredientLine);
 
 // The fields of a weighing line: split at "#", runs of separators counting as one.
 QStringList weighingFields(const QString& line);
 
 std::optional<RezeptEinwage> parseWeighingLine(const QString& line);
 Rezeptur parseIngredientLine(const QString& line);
+// The same, with its texts made by `text`, which may hand out one shared copy of each.
+Rezeptur parseIngredientLine(QStringView line, const std::function<QString(QStringView)>& text);
 // Adds the base recipe's grams to the derived lines, pairing them by position.
 void applyBaseRecipe(std::vector<Rezeptur>& derived, const RecipeFileData& base);
+// The grams a line of a base recipe adds to the derived line in its place.
+int baseGramsOfLine(QStringView baseLine);
+std::vector<int> baseGrams(const QStringList& baseIngredientLines);
+void applyBaseRecipe(std::vector<Rezeptur>& derived, const std::vector<int>& baseGrams);
 
 struct RecipeTexts {
     QString savedBy;

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The recipes of a workspace as they build on one another: each with its base recipe's weights
@@ -16,11 +18,13 @@ namespace recipes {
 
 // How a raw material or recipe name is matched: case and surrounding blanks aside.
 QString nameKey(const QString& name);
+// Whether two names have the same key, without making either.
+bool sameName(QStringView a, QStringView b);
 
 class RecipeGraph {
 public:
     struct Recipe {
-        RecipeFileData data;
+        RecipeFileData data;           // without its ingredient lines: they are `lines`
         std::vector<Rezeptur> lines;   // with the base recipe's weights added, one per line
         std::vector<int> intermediate; // per line: the catalogue index of the recipe it names, or 0
         // The recipe file could not be read, or a derived recipe's base: one German line each.
@@ -43,6 +47,8 @@ public:
     // Reads the files of these recipes, of their base recipes and of every recipe their lines name,
     // level by level, several at a time on the thread pool; recipe() then finds them parsed.
     void prepare(std::vector<int> indices);
+    // prepare() for every recipe of the catalogue, before a walk through all of them.
+    void prepareAll();
     // The catalogue index of the recipe a line's name stands for (the last of that name, as the
     // chooser finds it); 0 when the name is no recipe's.
     int recipeNamed(const QString& name) const;
@@ -50,15 +56,43 @@ public:
     QString loopLine(const std::vector<int>& stack, int again) const;
 
 private:
-    const RecipeFileData* baseData(const QString& name);
+    // The one copy of a text that many lines hold alike (raw material names, weights): a large
+    // workspace then holds its recipes in far fewer pieces of memory. One per thread that reads.
+    class TextPool {
+    public:
+        QString shared(QStringView text);
+
+    private:
+        struct Hash {
+            using is_transparent = void;
+            std::size_t operator()(QStringView text) const { return qHash(text); }
+        };
+        struct Equal {
+            using is_transparent = void;
+            bool operator()(QStringView a, QStringView b) const { return a == b; }
+        };
+        std::unordered_set<QString, Hash, Equal> m_texts;
+    };
+    // A recipe as its file gives it, before its base is added: made on any thread.
+    struct Read {
+        Recipe recipe;
+        std::vector<int> grams; // what its lines add as a base recipe
+    };
+    static Read read(const QString& path, bool asBase, TextPool& pool);
+    // Reads on the thread pool, in pieces with a text pool each.
+    static void readAll(std::vector<std::pair<QString, Read>>& files, bool asBase);
+    // Per name of a base recipe: the grams of its lines, none when it cannot be read.
+    const std::vector<int>* baseGramsOf(const QString& name);
 
     const Catalogue& m_catalogue;
     std::shared_ptr<const Catalogue::NameIndex> m_index; // the catalogue's, made once for all graphs
     QHash<QString, int> m_named;                         // a line's name as written → catalogue index or 0
     // Read on first use; a graph of a large workspace touches few of its recipes.
     std::vector<std::unique_ptr<Recipe>> m_recipes;
-    QHash<QString, std::optional<RecipeFileData>> m_bases;
-    QHash<int, RecipeFileData> m_prepared; // read by prepare(), not yet taken by recipe()
+    QHash<QString, std::optional<std::vector<int>>> m_bases;
+    QHash<int, std::vector<int>> m_gramsOfRead; // of the recipes of "Grund" that recipe() has read
+    std::unordered_map<int, Read> m_prepared;   // read by prepare(), not yet taken by recipe()
+    TextPool m_texts;
     Recipe m_unreadable;
 };
 

@@ -125,3 +125,56 @@ TEST(RecipeGraph, ANewReadingOfTheCatalogueNamesItsNewRecipes) {
     EXPECT_EQ(graph.recipeNamed(s("Anstellgut")), 0);
     EXPECT_EQ(graph.recipe(bakery.index("Sauerteig")).intermediate[2], 0);
 }
+
+// The graph reads its lines its own way, sharing their texts: they must be what the file says.
+TEST(RecipeGraph, LinesAreTheFilesLinesWithTheBaseAdded) {
+    Bakery bakery;
+    bakery.put("Grund/Mürbeteig", {}, "Mehl#1000\r\nZum Ausrollen\r\n2 Eier\r\n\r\nButter#abc");
+    bakery.put("Kekse", "Mürbeteig", "Mehl#-100\r\nZum Ausrollen\r\n#5\r\n\r\nButter#300\r\nZucker#1");
+    bakery.catalogue.build(bakery.dir.path());
+    for (const bool ahead : {false, true}) {
+        recipes::RecipeGraph graph(bakery.catalogue);
+        if (ahead) {
+            std::vector<int> all;
+            for (int i = 1; i < bakery.catalogue.size(); ++i)
+                all.push_back(i);
+            graph.prepare(all);
+        }
+        for (int i = 1; i < bakery.catalogue.size(); ++i) {
+            const recipefile::ReadResult file = recipefile::readRecipeFile(bakery.catalogue.at(i).path);
+            if (file.status != recipefile::ReadResult::Status::Ok)
+                continue;
+            std::vector<Rezeptur> expected = file.data.ingredients();
+            const QString& base = file.data.baseRecipe;
+            if (!base.isEmpty() && !bakery.catalogue.at(i).path.contains(s("/Grund/")))
+                recipefile::applyBaseRecipe(expected,
+                                            recipefile::readBaseRecipeFile(
+                                                bakery.catalogue.at(bakery.catalogue.findRecipe(base)).path)
+                                                .data);
+            const recipes::RecipeGraph::Recipe& r = graph.recipe(i);
+            SCOPED_TRACE(bakery.catalogue.at(i).name.toStdString() + (ahead ? " voraus" : ""));
+            ASSERT_EQ(r.lines.size(), expected.size());
+            for (std::size_t l = 0; l < expected.size(); ++l) {
+                EXPECT_EQ(r.lines[l].name, expected[l].name);
+                EXPECT_EQ(r.lines[l].weightText, expected[l].weightText);
+                EXPECT_EQ(r.lines[l].grams, expected[l].grams);
+            }
+            EXPECT_EQ(r.data.baseRecipe, file.data.baseRecipe);
+            EXPECT_EQ(r.data.weighingLines, file.data.weighingLines);
+        }
+    }
+    recipes::RecipeGraph graph(bakery.catalogue);
+    const recipes::RecipeGraph::Recipe& biscuits = graph.recipe(bakery.index("Kekse"));
+    EXPECT_EQ(biscuits.lines[0].grams, 900);
+    EXPECT_EQ(biscuits.lines[5].weightText, s("1")); // beyond the base's lines: as written
+}
+
+TEST(RecipeGraph, NamesAreTheSameWhenTheirKeysAre) {
+    const char* names[] = {
+        "Haselnüsse",          " haselnüsse ",          "HASELNÜSSE", "Haselnuß", "Haselnuss", "ẞ", "ß",
+        "Weizenmehl Type 550", "weizenmehl type 550\t", "",           "  "};
+    for (const char* a : names)
+        for (const char* b : names)
+            EXPECT_EQ(recipes::sameName(s(a), s(b)), recipes::nameKey(s(a)) == recipes::nameKey(s(b)))
+                << a << " / " << b;
+}
