@@ -9,13 +9,26 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace planning {
 
 QString amountText(qint64 grams) {
-    const qint64 magnitude = grams < 0 ? -grams : grams;
-    return QString::asprintf("%s%lld.%03lld", grams < 0 ? "-" : "", static_cast<long long>(magnitude / 1000),
-                             static_cast<long long>(magnitude % 1000));
+    // Written by hand: a plan writes thousands of them, and printf is slow at it.
+    const quint64 magnitude = grams < 0 ? 0 - quint64(grams) : quint64(grams);
+    char text[32];
+    char* end = text + sizeof text;
+    char* at = end;
+    quint64 rest = magnitude;
+    for (int digit = 0; digit < 4 || rest > 0; ++digit) {
+        if (digit == 3)
+            *--at = '.';
+        *--at = char('0' + rest % 10);
+        rest /= 10;
+    }
+    if (grams < 0)
+        *--at = '-';
+    return QString::fromLatin1(at, end - at);
 }
 
 QString kgText(qint64 grams) { return amountText(grams) + QStringLiteral(" kg"); }
@@ -180,6 +193,13 @@ std::optional<qint64> ownGrams(const Product& product, const ViewRecipe& view) {
 
 Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& settings, double mixerKg) {
     Result result;
+    std::unordered_map<int, ViewRecipe> views; // per recipe, worked out once
+    const auto viewFor = [&views, &graph](int index) -> const ViewRecipe& {
+        auto it = views.find(index);
+        if (it == views.end())
+            it = views.emplace(index, viewOf(graph.recipe(index))).first;
+        return it->second;
+    };
     result.sheetOfProduct.assign(day.products.size(), -1);
     Walk walk(graph, result.problems);
     std::vector<int> roots;
@@ -194,7 +214,7 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
                     result.problems.append(problem);
             continue;
         }
-        const std::optional<qint64> grams = ownGrams(product, viewOf(recipe));
+        const std::optional<qint64> grams = ownGrams(product, viewFor(product.recipe));
         if (!grams) {
             result.problems.append(
                 product.byWeight()
@@ -232,7 +252,7 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
         if (!recipe.readable)
             continue;
         const QString name = graph.catalogue().at(node.recipe).name;
-        const ViewRecipe view = viewOf(recipe);
+        const ViewRecipe& view = viewFor(node.recipe);
         Sheet sheet;
         sheet.recipe = node.recipe;
         sheet.name = name;
@@ -328,6 +348,8 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
 
     // Who takes an intermediate, and what a raw material goes into, in the order of the sheets.
     std::map<QString, RawMaterial> raw; // nameKey → sum
+    QHash<QString, QString> keys;       // name as written → nameKey
+    std::map<QString, QSet<QString>> listed;
     for (Sheet& sheet : result.sheets) {
         std::stable_sort(sheet.uses.begin(), sheet.uses.end(), [&printed](const Use& a, const Use& b) {
             return printed.value(a.recipe) < printed.value(b.recipe);
@@ -335,12 +357,18 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
         for (const SheetLine& line : sheet.lines) {
             if (!line.rawMaterial)
                 continue;
-            RawMaterial& sum = raw[recipes::nameKey(line.name)];
+            auto key = keys.constFind(line.name);
+            if (key == keys.cend())
+                key = keys.insert(line.name, recipes::nameKey(line.name));
+            RawMaterial& sum = raw[*key];
             if (sum.name.isEmpty())
                 sum.name = line.name.trimmed();
             sum.grams += line.grams;
-            if (!sum.recipes.contains(sheet.name))
+            QSet<QString>& names = listed[*key];
+            if (!names.contains(sheet.name)) {
+                names.insert(sheet.name);
                 sum.recipes.append(sheet.name);
+            }
         }
     }
     // By name as the choosers sort them.

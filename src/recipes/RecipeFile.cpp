@@ -6,6 +6,7 @@
 #include "platform/Numbers.h"
 
 #include <QFile>
+#include <array>
 #include <limits>
 
 namespace recipefile {
@@ -115,14 +116,26 @@ QStringList weighingFields(const QString& line) {
     return text.split(u'#', Qt::SkipEmptyParts);
 }
 
-std::optional<RezeptEinwage> parseWeighingLine(const QString& line) {
+std::optional<RezeptEinwage> parseWeighingLine(const QString& line, QString* unitText) {
     if (line.isEmpty())
         return std::nullopt;
-    const QStringList fields = weighingFields(line);
+    // The first three of weighingFields(), without making a list: a plan reads thousands.
+    std::array<QStringView, 3> fields;
+    std::size_t count = 0;
+    if (line.startsWith(u'#'))
+        fields[count++] = u" ";
+    for (const QStringView part : QStringView(line).tokenize(u'#', Qt::SkipEmptyParts)) {
+        if (count == fields.size())
+            break;
+        fields[count++] = part;
+    }
     RezeptEinwage weighing;
-    weighing.name = fields.value(0);
-    weighing.grams = numbers::readWhole(fields.value(1));
-    weighing.tolerancePercent = numbers::readWhole(fields.value(2));
+    weighing.name =
+        fields[0].data() == line.data() && fields[0].size() == line.size() ? line : fields[0].toString();
+    weighing.grams = numbers::readWhole(fields[1]);
+    weighing.tolerancePercent = numbers::readWhole(fields[2]);
+    if (unitText)
+        *unitText = fields[1].toString();
     return weighing;
 }
 

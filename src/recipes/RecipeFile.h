@@ -51,7 +51,8 @@ ReadResult readRecipeFile(const QString& path, bool asBase, const LineSink& ingr
 // The fields of a weighing line: split at "#", runs of separators counting as one.
 QStringList weighingFields(const QString& line);
 
-std::optional<RezeptEinwage> parseWeighingLine(const QString& line);
+// With `unitText`, also the unit's weight as written (the second field).
+std::optional<RezeptEinwage> parseWeighingLine(const QString& line, QString* unitText = nullptr);
 Rezeptur parseIngredientLine(const QString& line);
 // The same, with its texts made by `text`, which may hand out one shared copy of each.
 Rezeptur parseIngredientLine(QStringView line, const std::function<QString(QStringView)>& text);

@@ -62,16 +62,23 @@ void RecipeGraph::readAll(std::vector<std::pair<QString, Read>>& files, bool asB
         std::pair<QString, Read>* first;
         std::size_t count;
     };
-    std::vector<Piece> pieces;
-    const std::size_t size =
-        std::max<std::size_t>(16, files.size() / std::size_t(4 * QThread::idealThreadCount()) + 1);
-    for (std::size_t at = 0; at < files.size(); at += size)
-        pieces.push_back({files.data() + at, std::min(size, files.size() - at)});
-    QtConcurrent::blockingMap(pieces, [asBase](const Piece& piece) {
+    const auto readPiece = [asBase](const Piece& piece) {
         TextPool pool;
         for (std::size_t i = 0; i < piece.count; ++i)
             piece.first[i].second = read(piece.first[i].first, asBase, pool);
-    });
+    };
+    // Waking the pool costs what reading a few dozen small files costs.
+    constexpr std::size_t kPiece = 32;
+    if (files.size() <= kPiece) {
+        readPiece({files.data(), files.size()});
+        return;
+    }
+    std::vector<Piece> pieces;
+    const std::size_t size =
+        std::max(kPiece, files.size() / std::size_t(4 * std::max(1, QThread::idealThreadCount())) + 1);
+    for (std::size_t at = 0; at < files.size(); at += size)
+        pieces.push_back({files.data() + at, std::min(size, files.size() - at)});
+    QtConcurrent::blockingMap(pieces, readPiece);
 }
 
 const std::vector<int>* RecipeGraph::baseGramsOf(const QString& name) {

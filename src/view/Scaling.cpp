@@ -10,7 +10,69 @@
 
 namespace scaling {
 
-QString kgText(float kilograms) { return QString::asprintf("%.3f kg", double(kilograms)); }
+namespace {
+// A number in ASCII as printf's "%d" or "%.Nf" writes it, without an allocation: the notes of a
+// shared recipe hold thousands of calculations, and each keystroke works them all out again.
+struct Ascii {
+    char text[64];
+    int size = 0;
+
+    bool endOf(QStringView view) const {
+        if (view.size() < size)
+            return false;
+        return startOf(view.mid(view.size() - size));
+    }
+    bool startOf(QStringView view) const {
+        if (view.size() < size)
+            return false;
+        for (int i = 0; i < size; ++i)
+            if (view[i] != QLatin1Char(text[i]))
+                return false;
+        return true;
+    }
+    QLatin1StringView view() const { return QLatin1StringView(text, size); }
+    QString string() const { return QString::fromLatin1(text, size); }
+};
+
+Ascii whole(int value) {
+    Ascii a;
+    a.size = int(std::to_chars(a.text, a.text + sizeof a.text, value).ptr - a.text);
+    return a;
+}
+
+// As QString::number(value, 'f', decimals) and QString::asprintf("%.Nf") write it, for 0, 1 or 3
+// decimals: a value exactly halfway rounds away from zero, and zero has no sign. Floats fit in the
+// buffer; anything larger gives no figure.
+Ascii fixed(double value, int decimals) {
+    Q_ASSERT(decimals == 0 || decimals == 1 || decimals == 3);
+    // Halfway between two figures exactly: 2 × value odd for whole numbers, 4 × value odd for tenths,
+    // 16 × value odd for thousandths (the only such binary fractions). The next double away from zero
+    // rounds the same way.
+    const double halves = value * (decimals == 0 ? 2.0 : decimals == 1 ? 4.0 : 16.0);
+    if (std::isfinite(halves) && halves == std::trunc(halves) && std::fmod(std::fabs(halves), 2.0) == 1.0)
+        value = std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL);
+    if (value == 0)
+        value = 0.0;
+    Ascii a;
+    const auto result =
+        std::to_chars(a.text, a.text + sizeof a.text, value, std::chars_format::fixed, decimals);
+    a.size = result.ec == std::errc() ? int(result.ptr - a.text) : 0;
+    return a;
+}
+} // namespace
+
+// Written without printf: a production plan writes thousands of them.
+QString kgText(float kilograms) {
+    const Ascii figure = fixed(double(kilograms), 3);
+    QString text(figure.size + 3, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < figure.size; ++i)
+        out[i] = QLatin1Char(figure.text[i]);
+    out[figure.size] = u' ';
+    out[figure.size + 1] = u'k';
+    out[figure.size + 2] = u'g';
+    return text;
+}
 
 float pieceWeight(const RezeptEinwage& weighing, float unitGrams, float generalTolerance) {
     const float allowance = weighing.tolerancePercent != 0
@@ -35,6 +97,8 @@ Scaled scale(const std::vector<Rezeptur>& ingredients, const std::vector<RezeptE
              float generalTolerance, float factor) {
     Scaled result;
     result.kilograms.reserve(ingredients.size());
+    result.weightCells.reserve(qsizetype(ingredients.size()));
+    result.pieceCells.reserve(qsizetype(weighings.size()));
     for (const Rezeptur& line : ingredients) {
         if (line.weightText.isEmpty()) {
             result.weightCells.append(QString());
@@ -50,8 +114,7 @@ Scaled scale(const std::vector<Rezeptur>& ingredients, const std::vector<RezeptE
         const float piece = pieceWeight(weighing, float(weighing.grams), generalTolerance) / 1000.0f;
         const float pieces = result.totalKg / piece;
         // A weightless piece yields no count rather than "inf" or "nan".
-        result.pieceCells.append(std::isfinite(pieces) ? QString::asprintf("%.1f", double(pieces))
-                                                       : QString());
+        result.pieceCells.append(std::isfinite(pieces) ? fixed(double(pieces), 1).string() : QString());
     }
     return result;
 }
@@ -110,17 +173,19 @@ float amountFromPieces(const std::vector<RezeptEinwage>& weighings, const QStrin
 
 WeighingRows weighingRows(const QStringList& weighingLines) {
     WeighingRows rows;
+    rows.weighings.reserve(std::size_t(weighingLines.size()));
     for (const QString& line : weighingLines) {
-        const std::optional<RezeptEinwage> weighing = recipefile::parseWeighingLine(line);
+        QString unit;
+        const std::optional<RezeptEinwage> weighing = recipefile::parseWeighingLine(line, &unit);
         if (!weighing)
             continue;
         rows.weighings.push_back(*weighing);
-        rows.unitTexts.append(recipefile::weighingFields(line).value(1));
+        rows.unitTexts.append(unit);
     }
     return rows;
 }
 
-QString amountFieldText(float kilograms) { return QString::asprintf("%.3f", double(kilograms)); }
+QString amountFieldText(float kilograms) { return fixed(double(kilograms), 3).string(); }
 
 std::optional<Scaled> scaleToAmount(const QString& amountText, const std::vector<Rezeptur>& ingredients,
                                     const std::vector<RezeptEinwage>& weighings, float generalTolerance,
@@ -130,55 +195,6 @@ std::optional<Scaled> scaleToAmount(const QString& amountText, const std::vector
         return std::nullopt;
     return scale(ingredients, weighings, generalTolerance, request.factor);
 }
-
-namespace {
-// A number in ASCII as printf's "%d" or "%.Nf" writes it, without an allocation: the notes of a
-// shared recipe hold thousands of calculations, and each keystroke works them all out again.
-struct Ascii {
-    char text[64];
-    int size = 0;
-
-    bool endOf(QStringView view) const {
-        if (view.size() < size)
-            return false;
-        return startOf(view.mid(view.size() - size));
-    }
-    bool startOf(QStringView view) const {
-        if (view.size() < size)
-            return false;
-        for (int i = 0; i < size; ++i)
-            if (view[i] != QLatin1Char(text[i]))
-                return false;
-        return true;
-    }
-    QLatin1StringView view() const { return QLatin1StringView(text, size); }
-};
-
-Ascii whole(int value) {
-    Ascii a;
-    a.size = int(std::to_chars(a.text, a.text + sizeof a.text, value).ptr - a.text);
-    return a;
-}
-
-// As QString::number(value, 'f', decimals) writes it, for 0 or 3 decimals: a value exactly halfway
-// rounds away from zero, and zero has no sign. Floats fit in the buffer; anything larger gives no
-// figure.
-Ascii fixed(double value, int decimals) {
-    Q_ASSERT(decimals == 0 || decimals == 3);
-    // Halfway between two figures exactly: 2 × value odd for whole numbers, 16 × value odd for
-    // thousandths (the only such binary fractions). The next double away from zero rounds the same way.
-    const double halves = value * (decimals == 0 ? 2.0 : 16.0);
-    if (std::isfinite(halves) && halves == std::trunc(halves) && std::fmod(std::fabs(halves), 2.0) == 1.0)
-        value = std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL);
-    if (value == 0)
-        value = 0.0;
-    Ascii a;
-    const auto result =
-        std::to_chars(a.text, a.text + sizeof a.text, value, std::chars_format::fixed, decimals);
-    a.size = result.ec == std::errc() ? int(result.ptr - a.text) : 0;
-    return a;
-}
-} // namespace
 
 QString calculateNotes(const QString& notes, const QStringList& pieceTexts) {
     // One pass: everything before the "#" being looked at is final, so each "#" is read once.

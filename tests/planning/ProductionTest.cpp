@@ -253,3 +253,23 @@ TEST_F(Production, PagesCarryTheDayAndPageOnEveryPageAndKeepEveryTextInside) {
     // A box to tick for every weighed line of every batch's sheet.
     EXPECT_EQ(boxes, 2 * 1 + 2 * 3 + 4 * 3 + 4 * 2);
 }
+
+TEST(PlanFigures, AmountsReadAsKilogramsWithThreeDecimals) {
+    const struct {
+        qint64 grams;
+        const char* text;
+    } cases[] = {{0, "0.000"},
+                 {1, "0.001"},
+                 {-1, "-0.001"},
+                 {999, "0.999"},
+                 {1000, "1.000"},
+                 {-1000, "-1.000"},
+                 {123456, "123.456"},
+                 {-120050, "-120.050"},
+                 {std::numeric_limits<qint64>::max(), "9223372036854775.807"},
+                 {std::numeric_limits<qint64>::min(), "-9223372036854775.808"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(planning::amountText(c.grams), QString::fromLatin1(c.text)) << c.grams;
+        EXPECT_EQ(planning::kgText(c.grams), QString::fromLatin1(c.text) + QStringLiteral(" kg"));
+    }
+}

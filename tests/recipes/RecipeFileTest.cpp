@@ -163,6 +163,9 @@ TEST(RecipeLines, WeighingLines) {
         EXPECT_EQ(weighing->name, s(c.name)) << c.line;
         EXPECT_EQ(weighing->grams, c.grams) << c.line;
         EXPECT_EQ(weighing->tolerancePercent, c.tolerance) << c.line;
+        QString unit;
+        parseWeighingLine(s(c.line), &unit);
+        EXPECT_EQ(unit, weighingFields(s(c.line)).value(1)) << c.line;
     }
     EXPECT_FALSE(parseWeighingLine(QString()));
 

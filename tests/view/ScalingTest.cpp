@@ -33,6 +33,29 @@ TEST(Scaling, WeightsTotalsAndPieceCounts) {
     EXPECT_EQ(twelve.pieceCells[2], QString());  // no weight, no count
 }
 
+// The figures are written without printf; they must read exactly as printf's, halfway cases,
+// negative zero and the float's full range included.
+TEST(Scaling, FiguresReadAsPrintfWritesThem) {
+    std::vector<float> values{0.0f,    -0.0f,   0.0005f, -0.0005f, 0.0625f, 0.125f, 0.25f, -0.25f, 0.75f,
+                              1.0625f, 2.4375f, 1e9f,    -3.4e38f, 3.4e38f, 0.05f,  0.15f, 12.345f};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> amounts(-5000.0f, 5000.0f);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(amounts(random));
+        values.push_back(float(i - 10000) / 16.0f); // every exact thousandths halfway case nearby
+    }
+    for (const float v : values) {
+        ASSERT_EQ(kgText(v), QString::asprintf("%.3f kg", double(v))) << v;
+        ASSERT_EQ(amountFieldText(v), QString::asprintf("%.3f", double(v))) << v;
+    }
+    const std::vector<RezeptEinwage> pieces{{s("Stück"), 1000, 0}};
+    for (const float v : values) {
+        const Scaled scaled = scale(ingredients({"Mehl#1000"}), pieces, 0.0f, v);
+        if (std::isfinite(scaled.totalKg))
+            ASSERT_EQ(scaled.pieceCells[0], QString::asprintf("%.1f", double(scaled.totalKg))) << v;
+    }
+}
+
 TEST(Scaling, AmountForms) {
     const auto lines = ingredients({"Mehl#10000", "Wasser#2500", "Salz#0"});
     struct Case {
