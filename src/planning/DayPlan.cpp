@@ -52,24 +52,25 @@ Day assemble(const QDate& date, const Plan& plan, const QString& planFile, const
     std::vector<int> recipes;
     for (const PlanRow& row : plan.rows)
         recipes.push_back(graph.recipeNamed(row.recipe));
+    std::vector<int> all = recipes;
     for (const BranchOrder& order : orders.branches)
         for (const OrderLine& line : order.lines)
-            recipes.push_back(line.recipe);
-    graph.prepare(std::move(recipes));
+            all.push_back(line.recipe);
+    graph.prepare(std::move(all));
     QHash<int, std::size_t> byRecipe;
     for (std::size_t r = 0; r < plan.rows.size(); ++r) {
         const PlanRow& row = plan.rows[r];
-        const QString where = planFile + QStringLiteral(", Zeile %1: ").arg(r + 1);
-        const int recipe = graph.recipeNamed(row.recipe);
+        const auto where = [&planFile, r] { return planFile + QStringLiteral(", Zeile %1: ").arg(r + 1); };
+        const int recipe = recipes[r];
         if (recipe == 0) {
-            day.problems.append(where +
+            day.problems.append(where() +
                                 QStringLiteral("Rezept %1 gibt es nicht mehr").arg(quoted(row.recipe)));
             continue;
         }
         if (byRecipe.contains(recipe)) {
-            day.problems.append(where + QStringLiteral("Rezept %1 steht schon in Zeile %2")
-                                            .arg(quoted(row.recipe))
-                                            .arg(day.products[byRecipe.value(recipe)].planRow + 1));
+            day.problems.append(where() + QStringLiteral("Rezept %1 steht schon in Zeile %2")
+                                              .arg(quoted(row.recipe))
+                                              .arg(day.products[byRecipe.value(recipe)].planRow + 1));
             continue;
         }
         Product product = productOf(recipe, graph, day.columns.size());
@@ -80,12 +81,12 @@ Day assemble(const QDate& date, const Plan& plan, const QString& planFile, const
         std::vector<bool> taken(product.weighings.size(), false);
         for (const PieceCount& count : row.pieces) {
             std::size_t w = 0;
-            while (w < product.weighings.size() && (taken[w] || recipes::nameKey(product.weighings[w].name) !=
-                                                                    recipes::nameKey(count.weighing)))
+            while (w < product.weighings.size() &&
+                   (taken[w] || !recipes::sameName(product.weighings[w].name, count.weighing)))
                 ++w;
             if (w == product.weighings.size()) {
                 if (count.pieces != 0)
-                    day.problems.append(where +
+                    day.problems.append(where() +
                                         QStringLiteral("Einwage %1 gibt es in %2 nicht mehr (%3 Stück)")
                                             .arg(quoted(count.weighing), quoted(product.name))
                                             .arg(count.pieces));

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 
 namespace recipes {
@@ -57,30 +58,6 @@ RecipeGraph::Read RecipeGraph::read(const QString& path, bool asBase, TextPool& 
     return result;
 }
 
-void RecipeGraph::readAll(std::vector<std::pair<QString, Read>>& files, bool asBase) {
-    struct Piece {
-        std::pair<QString, Read>* first;
-        std::size_t count;
-    };
-    const auto readPiece = [asBase](const Piece& piece) {
-        TextPool pool;
-        for (std::size_t i = 0; i < piece.count; ++i)
-            piece.first[i].second = read(piece.first[i].first, asBase, pool);
-    };
-    // Waking the pool costs what reading a few dozen small files costs.
-    constexpr std::size_t kPiece = 32;
-    if (files.size() <= kPiece) {
-        readPiece({files.data(), files.size()});
-        return;
-    }
-    std::vector<Piece> pieces;
-    const std::size_t size =
-        std::max(kPiece, files.size() / std::size_t(4 * std::max(1, QThread::idealThreadCount())) + 1);
-    for (std::size_t at = 0; at < files.size(); at += size)
-        pieces.push_back({files.data() + at, std::min(size, files.size() - at)});
-    QtConcurrent::blockingMap(pieces, readPiece);
-}
-
 const std::vector<int>* RecipeGraph::baseGramsOf(const QString& name) {
     auto it = m_bases.find(name);
     if (it == m_bases.end()) {
@@ -117,61 +94,83 @@ void RecipeGraph::prepareAll() {
 }
 
 void RecipeGraph::prepare(std::vector<int> indices) {
-    while (!indices.empty()) {
-        std::sort(indices.begin(), indices.end());
-        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-        std::erase_if(indices, [this](int index) {
-            return index < 1 || index >= m_catalogue.size() || m_recipes[std::size_t(index)] ||
-                   m_prepared.contains(index);
-        });
-        // The bases first, so that the recipes built on them find them read.
-        std::vector<int> bases;
-        for (const int index : indices)
-            if (m_catalogue.at(index).path.contains(QStringLiteral("/Grund/")))
-                bases.push_back(index);
-        for (const bool asBase : {true, false}) {
-            std::vector<std::pair<QString, Read>> files;
-            std::vector<int> of;
-            for (const int index : indices)
-                if (std::binary_search(bases.begin(), bases.end(), index) == asBase) {
-                    files.emplace_back(m_catalogue.at(index).path, Read());
-                    of.push_back(index);
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    const auto known = [this](int index) {
+        return index < 1 || index >= m_catalogue.size() || m_recipes[std::size_t(index)] ||
+               m_prepared.contains(index);
+    };
+    std::erase_if(indices, known);
+    // What a piece meets below its recipes (their bases, the recipes their lines name) it reads
+    // itself, once for all pieces: one round on the thread pool instead of one per level.
+    std::mutex claimLock;
+    std::unordered_set<int> claimed(indices.begin(), indices.end());
+    const auto claim = [&](int index) {
+        if (known(index))
+            return false;
+        const std::lock_guard<std::mutex> lock(claimLock);
+        return claimed.insert(index).second;
+    };
+    struct Piece {
+        std::vector<int> todo;
+        std::vector<std::pair<int, Read>> read;
+        std::vector<std::pair<QString, Read>> bases; // of "Grund" without the first line, read as bases
+    };
+    // The graph is only read while the pieces run.
+    const auto readPiece = [&](Piece& piece) {
+        TextPool pool;
+        QHash<QString, int> named;
+        while (!piece.todo.empty()) {
+            const int index = piece.todo.back();
+            piece.todo.pop_back();
+            const QString& path = m_catalogue.at(index).path;
+            Read file = read(path, false, pool);
+            if (file.recipe.readable) {
+                for (const Rezeptur& line : file.recipe.lines) {
+                    auto next = named.constFind(line.name);
+                    if (next == named.cend())
+                        next = named.insert(line.name, recipeNamed(line.name));
+                    if (*next != 0 && claim(*next))
+                        piece.todo.push_back(*next);
                 }
-            readAll(files, false);
-            // What is unreadable is left to recipe(), which names it.
-            for (std::size_t i = 0; i < files.size(); ++i)
-                if (files[i].second.recipe.readable)
-                    m_prepared.emplace(of[i], std::move(files[i].second));
-            if (asBase)
-                for (const int index : of)
-                    recipe(index);
+                const QString& base = file.recipe.data.baseRecipe;
+                const int baseIndex = base.isEmpty() || path.contains(QStringLiteral("/Grund/"))
+                                          ? 0
+                                          : m_index->byName.value(base, 0);
+                if (baseIndex != 0 && !m_bases.contains(base) && !m_gramsOfRead.contains(baseIndex) &&
+                    claim(baseIndex)) {
+                    if (m_catalogue.at(baseIndex).path.contains(QStringLiteral("/Grund/")))
+                        piece.todo.push_back(baseIndex);
+                    else
+                        piece.bases.emplace_back(base, read(m_catalogue.at(baseIndex).path, true, pool));
+                }
+            }
+            piece.read.emplace_back(index, std::move(file));
         }
-        // The bases the others name that are not among them, read together.
-        QStringList baseNames;
-        for (const int index : indices) {
-            const auto prepared = m_prepared.find(index);
-            if (prepared == m_prepared.end() || std::binary_search(bases.begin(), bases.end(), index))
-                continue;
-            const QString& base = prepared->second.recipe.data.baseRecipe;
-            const int baseIndex = m_index->byName.value(base, 0);
-            if (!base.isEmpty() && baseIndex > 0 && !m_bases.contains(base) &&
-                !m_gramsOfRead.contains(baseIndex) && !m_recipes[std::size_t(baseIndex)] &&
-                !baseNames.contains(base))
-                baseNames.append(base);
-        }
-        std::vector<std::pair<QString, Read>> baseFiles;
-        for (const QString& name : std::as_const(baseNames))
-            baseFiles.emplace_back(m_catalogue.at(m_index->byName.value(name)).path, Read());
-        readAll(baseFiles, true);
-        for (qsizetype i = 0; i < baseNames.size(); ++i)
-            if (baseFiles[std::size_t(i)].second.recipe.readable)
-                m_bases.insert(baseNames[i], std::move(baseFiles[std::size_t(i)].second.grams));
-        std::vector<int> named;
-        for (const int index : indices)
-            for (const int next : recipe(index).intermediate)
-                if (next != 0)
-                    named.push_back(next);
-        indices = std::move(named);
+    };
+    // Waking the pool costs what reading a few dozen small files costs.
+    constexpr std::size_t kPiece = 32;
+    const std::size_t size =
+        std::max(kPiece, indices.size() / std::size_t(4 * std::max(1, QThread::idealThreadCount())) + 1);
+    std::vector<Piece> pieces;
+    for (std::size_t at = 0; at < indices.size(); at += size)
+        pieces.push_back(
+            {std::vector<int>(indices.begin() + std::ptrdiff_t(at),
+                              indices.begin() + std::ptrdiff_t(std::min(at + size, indices.size()))),
+             {},
+             {}});
+    if (pieces.size() == 1)
+        readPiece(pieces.front());
+    else if (pieces.size() > 1)
+        QtConcurrent::blockingMap(pieces, readPiece);
+    // What is unreadable is left to recipe(), which names it.
+    for (Piece& piece : pieces) {
+        for (auto& [index, file] : piece.read)
+            if (file.recipe.readable)
+                m_prepared.emplace(index, std::move(file));
+        for (auto& [name, base] : piece.bases)
+            if (base.recipe.readable && !m_bases.contains(name))
+                m_bases.insert(name, std::move(base.grams));
     }
 }
 

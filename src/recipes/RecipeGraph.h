@@ -45,7 +45,7 @@ public:
     // Index 1 up to the catalogue's size; anything else gives an unreadable recipe.
     const Recipe& recipe(int index);
     // Reads the files of these recipes, of their base recipes and of every recipe their lines name,
-    // level by level, several at a time on the thread pool; recipe() then finds them parsed.
+    // at any depth, several at a time on the thread pool; recipe() then finds them parsed.
     void prepare(std::vector<int> indices);
     // prepare() for every recipe of the catalogue, before a walk through all of them.
     void prepareAll();
@@ -79,8 +79,6 @@ private:
         std::vector<int> grams; // what its lines add as a base recipe
     };
     static Read read(const QString& path, bool asBase, TextPool& pool);
-    // Reads on the thread pool, in pieces with a text pool each.
-    static void readAll(std::vector<std::pair<QString, Read>>& files, bool asBase);
     // Per name of a base recipe: the grams of its lines, none when it cannot be read.
     const std::vector<int>* baseGramsOf(const QString& name);
 

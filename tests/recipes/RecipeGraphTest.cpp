@@ -84,11 +84,21 @@ TEST(RecipeGraph, NamesMatchAsRawMaterialsDoAndALoopIsNamed) {
 }
 
 TEST(RecipeGraph, RecipesReadAheadAreThoseReadOneByOne) {
-    for (const bool baseMissing : {false, true}) {
+    // The base as it is, missing, and without the first line (readable as a base only).
+    for (const int base : {0, 1, 2}) {
+        const bool baseMissing = base == 1;
         Bakery bakery;
         if (baseMissing) {
             QFile::remove(bakery.dir.file(s("Grund/Roggenteig.mlr")));
             bakery.catalogue.build(bakery.dir.path());
+        }
+        if (base == 2) {
+            QFile file(bakery.dir.file(s("Grund/Roggenteig.mlr")));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            bytes.replace(0, 3, "XYZ");
+            file.seek(0);
+            file.write(bytes);
         }
         recipes::RecipeGraph ahead(bakery.catalogue);
         ahead.prepare({bakery.index("Roggenbrot"), bakery.index("Kaputt"), bakery.index("Roggenbrot"), 0,
@@ -97,7 +107,7 @@ TEST(RecipeGraph, RecipesReadAheadAreThoseReadOneByOne) {
         for (int i = 1; i < bakery.catalogue.size(); ++i) {
             const recipes::RecipeGraph::Recipe& a = ahead.recipe(i);
             const recipes::RecipeGraph::Recipe& b = oneByOne.recipe(i);
-            SCOPED_TRACE(bakery.catalogue.at(i).name.toStdString() + (baseMissing ? " ohne Grund" : ""));
+            SCOPED_TRACE(bakery.catalogue.at(i).name.toStdString() + " Grundrezept " + std::to_string(base));
             EXPECT_EQ(a.readable, b.readable);
             EXPECT_EQ(a.merged, b.merged);
             EXPECT_EQ(a.problems, b.problems);
@@ -110,6 +120,8 @@ TEST(RecipeGraph, RecipesReadAheadAreThoseReadOneByOne) {
             }
             EXPECT_EQ(a.data.notesLines, b.data.notesLines);
         }
+        if (base == 2)
+            EXPECT_EQ(ahead.recipe(bakery.index("Roggenbrot")).lines[0].grams, 4000);
     }
 }
 
