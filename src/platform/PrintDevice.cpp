@@ -135,7 +135,8 @@ void PrintDevice::useFont(const printpage::Font& font) {
 int PrintDevice::textWidth(const QString& text, const printpage::Font& font) {
     if (!m_painter)
         return QFontMetrics(arial(font), m_printer.get()).horizontalAdvance(text);
-    return shaped(text, font).width;
+    useFont(font);
+    return m_painter->fontMetrics().horizontalAdvance(text);
 }
 
 void PrintDevice::draw(const printpage::Item& item, const QImage& image) {
@@ -159,19 +160,19 @@ void PrintDevice::draw(const printpage::Item& item, const QImage& image) {
     drawTexts({item});
 }
 
-const PrintDevice::Shaped& PrintDevice::shaped(const QString& text, const printpage::Font& font) {
-    useFont(font);
-    // A text is laid out once per font, for its width and for drawing: a report repeats the same
-    // dates and figures thousands of times. The runs start at the top of the text, as the item's
-    // corner does.
-    QHash<QString, Shaped>& known = m_shaped[(qint64(font.heightPx) << 16) | font.weight];
-    auto found = known.constFind(text);
-    if (found == known.cend()) {
-        QTextLayout layout(text, m_painter->font(), m_printer.get());
+const QList<QGlyphRun>& PrintDevice::glyphRuns(const printpage::Item& item) {
+    useFont(item.font);
+    // A text is laid out once per font: a report repeats the same dates and figures thousands of
+    // times. The runs start at the top of the text, as the item's corner does.
+    QHash<QString, QList<QGlyphRun>>& runs =
+        m_glyphRuns[(qint64(item.font.heightPx) << 16) | item.font.weight];
+    auto found = runs.constFind(item.text);
+    if (found == runs.cend()) {
+        QTextLayout layout(item.text, m_painter->font(), m_printer.get());
         layout.beginLayout();
-        const QTextLine line = layout.createLine();
+        layout.createLine();
         layout.endLayout();
-        found = known.insert(text, {layout.glyphRuns(), qRound(line.horizontalAdvance())});
+        found = runs.insert(item.text, layout.glyphRuns());
     }
     return *found;
 }
@@ -181,7 +182,7 @@ void PrintDevice::drawTexts(const printpage::Items& items) {
         return;
     for (const printpage::Item& item : items)
         if (item.kind == printpage::Item::Kind::Text)
-            for (const QGlyphRun& run : shaped(item.text, item.font).runs)
+            for (const QGlyphRun& run : glyphRuns(item))
                 m_painter->drawGlyphRun(item.box.topLeft(), run);
 }
 

@@ -58,6 +58,7 @@ public:
 private:
     explicit PrintDevice(std::unique_ptr<QPrinter> printer);
     void useFont(const printpage::Font& font);
+    const QList<QGlyphRun>& glyphRuns(const printpage::Item& item);
 
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
@@ -66,11 +67,5 @@ private:
     printpage::Font m_font;
     bool m_fontSet = false;
     // Laid-out texts per font (height << 16 | weight).
-    struct Shaped {
-        QList<QGlyphRun> runs;
-        int width = 0;
-    };
-    // A text shaped once per font, for measuring and for drawing alike.
-    const Shaped& shaped(const QString& text, const printpage::Font& font);
-    QHash<qint64, QHash<QString, Shaped>> m_shaped;
+    QHash<qint64, QHash<QString, QList<QGlyphRun>>> m_glyphRuns;
 };

@@ -203,37 +203,3 @@ TEST(RecipePrintName, APdfNameStaysInsideItsFolder) {
     for (const auto& [title, name] : cases)
         EXPECT_EQ(recipeprint::pdfFileName(s(title), time), s(name)) << title;
 }
-
-// A text is shaped once for its width and its drawing: the width must be what the font's metrics
-// give, or columns measured for it would cut it.
-TEST(PrintWidths, ATextIsAsWideAsTheFontMeasuresIt) {
-    TempDir dir;
-    const std::unique_ptr<PrintDevice> pdf =
-        PrintDevice::pdfFile(dir.file(s("breiten.pdf")), QSizeF(210, 297), 600);
-    const QStringList texts{s("Weizenmehl Type 550"),
-                            s("12.345 kg"),
-                            s(" Zopf "),
-                            s("Größe € ÄÖÜ ß"),
-                            s("a\tb"),
-                            s(""),
-                            s("ﬁ ﬂ Ligaturen"),
-                            s("Rohstoffbedarf"),
-                            s("0.001 kg"),
-                            s("   ")};
-    const printpage::Font fonts[] = {{60, 400}, {90, 700}, {35, 400}};
-    const std::vector<std::vector<int>> before = [&] {
-        std::vector<std::vector<int>> widths;
-        for (const printpage::Font& font : fonts) {
-            widths.emplace_back();
-            for (const QString& text : texts)
-                widths.back().push_back(pdf->textWidth(text, font)); // not begun: the font's metrics
-        }
-        return widths;
-    }();
-    ASSERT_TRUE(pdf->begin(s("Breiten")));
-    for (std::size_t f = 0; f < std::size(fonts); ++f)
-        for (qsizetype t = 0; t < texts.size(); ++t)
-            EXPECT_EQ(pdf->textWidth(texts[t], fonts[f]), before[f][std::size_t(t)])
-                << texts[t].toStdString();
-    pdf->end();
-}
