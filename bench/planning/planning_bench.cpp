@@ -3,14 +3,13 @@
 // from the recipe files against the least any plan must do: read those recipe files, nothing more.
 // Then the plan printed as a PDF against printing as many recipe pages.
 //
-// Both figures stay above their aims. The plan parses every file it reads into lines of text, adds
-// the base recipes' weights and writes each sheet's figures as the recipe view writes them; against
-// a bare read of 750 small files that is more than half a read again, even with the files read on
-// the thread pool (which helps only where a core is free). The plan's pages measure every text in
-// the printer's font, so that figure columns take the width their figures need, and then lay it out
-// to draw it; the recipe pages put their texts at fixed places, unmeasured, and carry fewer of them.
-// Measuring from the drawing layout itself was tried and was slower: wrapping measures many texts
-// that are never drawn.
+// Both figures stay above their aims. The plan reads its files on the thread pool, a recipe's base
+// and intermediates in the same round, and parses each once; what it does besides reading (450
+// sheets scaled, batched and written as the recipe view writes them) is about half a read again,
+// and the thread pool helps only where a core is free. A plan page carries twice the texts and
+// 2.4 times the characters of a recipe page, and the PDF writer writes and compresses every glyph
+// on its own: at a recipe page's cost per character the plan would still take 2.4 times as long,
+// so the printing figure against the text printed is reported beside it.
 #include "BenchRecipes.h"
 #include "BenchSupport.h"
 
@@ -28,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
     const QString program = tmp.path() + u'/';
     const QString folder = program + QStringLiteral("KW-Rezepte/Gross/");
     makeWorkspace(folder);
+    // Written back before anything is timed: the flush would take a core from whichever side
+    // runs while it lasts.
+    ::sync();
     Catalogue catalogue;
     catalogue.build(folder);
     const planning::Plan plan = dayPlan();
@@ -137,8 +140,19 @@ int main(int argc, char** argv) {
     printout.mixerKg = 120.0;
     printout.allergenLines.assign(day.products.size(),
                                   {QStringLiteral("Allergene: Glutenhaltiges Getreide (Weizen)")});
-    const int pageCount =
-        int(planning::planPages(printout, printpage::Paper{600, 600, 4960, 210, 7016}).size());
+    const auto charactersOf = [](const QList<printpage::Items>& pages) {
+        qint64 characters = 0;
+        for (const printpage::Items& page : pages)
+            for (const printpage::Item& item : page)
+                if (item.kind == printpage::Item::Kind::Text)
+                    characters += item.text.size();
+        return characters;
+    };
+    const QList<printpage::Items> planPages =
+        planning::planPages(printout, printpage::Paper{600, 600, 4960, 210, 7016});
+    const int pageCount = int(planPages.size());
+    const qint64 planCharacters = charactersOf(planPages);
+    qint64 pageCharacters = 0;
     const QString pagesPdf = program + QStringLiteral("seiten.pdf");
     const auto [planPrint, pagePrint] = alternatingMedianMs(
         3,
@@ -159,7 +173,10 @@ int main(int argc, char** argv) {
                 snapshot.notes = read.data.notesLines.join(u'\r');
                 if (n > 0)
                     pdf->newPage();
-                for (const printpage::Item& item : recipepage::layout(snapshot, pdf->paper(), QSize()))
+                const printpage::Items items = recipepage::layout(snapshot, pdf->paper(), QSize());
+                pageCharacters = n == 0 ? 0 : pageCharacters;
+                pageCharacters += charactersOf({items});
+                for (const printpage::Item& item : items)
                     if (item.kind == printpage::Item::Kind::Text)
                         pdf->draw(item);
             }
@@ -167,5 +184,9 @@ int main(int argc, char** argv) {
         });
     std::printf("%d pages\n", pageCount);
     printRatio("plan printed vs as many recipe pages", planPrint, pagePrint, 1.2);
+    std::printf("characters: plan %lld, recipe pages %lld\n", static_cast<long long>(planCharacters),
+                static_cast<long long>(pageCharacters));
+    printReport("plan printed vs recipe pages, per character", planPrint / double(planCharacters),
+                pagePrint / double(pageCharacters));
     return 0;
 }

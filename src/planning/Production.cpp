@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_map>
 
 namespace planning {
@@ -347,36 +346,43 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
     result.sheets = std::move(sheets);
 
     // Who takes an intermediate, and what a raw material goes into, in the order of the sheets.
-    std::map<QString, RawMaterial> raw; // nameKey → sum
-    QHash<QString, QString> keys;       // name as written → nameKey
-    std::map<QString, QSet<QString>> listed;
-    for (Sheet& sheet : result.sheets) {
+    struct Sum {
+        RawMaterial material;
+        std::size_t lastSheet = std::size_t(-1);
+    };
+    QHash<QString, Sum> raw;      // nameKey → sum
+    QHash<QString, QString> keys; // name as written → nameKey
+    // A sheet's name is in a raw material's list already only when two recipes share the name.
+    QHash<QString, int> sheetsNamed;
+    for (const Sheet& sheet : result.sheets)
+        ++sheetsNamed[sheet.name];
+    for (std::size_t s = 0; s < result.sheets.size(); ++s) {
+        Sheet& sheet = result.sheets[s];
         std::stable_sort(sheet.uses.begin(), sheet.uses.end(), [&printed](const Use& a, const Use& b) {
             return printed.value(a.recipe) < printed.value(b.recipe);
         });
+        const bool nameRepeats = sheetsNamed.value(sheet.name) > 1;
         for (const SheetLine& line : sheet.lines) {
             if (!line.rawMaterial)
                 continue;
             auto key = keys.constFind(line.name);
             if (key == keys.cend())
                 key = keys.insert(line.name, recipes::nameKey(line.name));
-            RawMaterial& sum = raw[*key];
-            if (sum.name.isEmpty())
-                sum.name = line.name.trimmed();
-            sum.grams += line.grams;
-            QSet<QString>& names = listed[*key];
-            if (!names.contains(sheet.name)) {
-                names.insert(sheet.name);
-                sum.recipes.append(sheet.name);
-            }
+            Sum& sum = raw[*key];
+            if (sum.material.name.isEmpty())
+                sum.material.name = line.name.trimmed();
+            sum.material.grams += line.grams;
+            if (sum.lastSheet != s && (!nameRepeats || !sum.material.recipes.contains(sheet.name)))
+                sum.material.recipes.append(sheet.name);
+            sum.lastSheet = s;
         }
     }
     // By name as the choosers sort them.
     QStringList names;
     QHash<QString, RawMaterial*> byName;
-    for (auto& [key, sum] : raw) {
-        names.append(sum.name);
-        byName.insert(sum.name, &sum);
+    for (Sum& sum : raw) {
+        names.append(sum.material.name);
+        byName.insert(sum.material.name, &sum.material);
     }
     for (const QString& name : sortedForChooser(names))
         result.rawMaterials.push_back(std::move(*byName.value(name)));
