@@ -107,7 +107,10 @@ int main(int argc, char** argv) {
             const recipefile::ReadResult read = recipefile::readRecipeFile(catalogue.at(product.recipe).path);
             paths.insert(catalogue.at(catalogue.findRecipe(read.data.baseRecipe)).path);
         }
-        files = QStringList(paths.begin(), paths.end());
+        // In the order the file system lists them, the quickest order to read them in.
+        for (int i = 1; i < catalogue.size(); ++i)
+            if (paths.contains(catalogue.at(i).path))
+                files.append(catalogue.at(i).path);
         std::printf("plan of %d products: %zu sheets, %lld recipe files\n", kProducts, result.sheets.size(),
                     static_cast<long long>(files.size()));
     }

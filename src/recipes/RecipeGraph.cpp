@@ -6,7 +6,7 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
-#include <mutex>
+#include <atomic>
 #include <numeric>
 
 namespace recipes {
@@ -103,13 +103,11 @@ void RecipeGraph::prepare(std::vector<int> indices) {
     std::erase_if(indices, known);
     // What a piece meets below its recipes (their bases, the recipes their lines name) it reads
     // itself, once for all pieces: one round on the thread pool instead of one per level.
-    std::mutex claimLock;
-    std::unordered_set<int> claimed(indices.begin(), indices.end());
+    std::unique_ptr<std::atomic<bool>[]> claimed(new std::atomic<bool>[std::size_t(m_catalogue.size())] {});
+    for (const int index : indices)
+        claimed[std::size_t(index)] = true;
     const auto claim = [&](int index) {
-        if (known(index))
-            return false;
-        const std::lock_guard<std::mutex> lock(claimLock);
-        return claimed.insert(index).second;
+        return !known(index) && !claimed[std::size_t(index)].exchange(true);
     };
     struct Piece {
         std::vector<int> todo;
@@ -120,9 +118,10 @@ void RecipeGraph::prepare(std::vector<int> indices) {
     const auto readPiece = [&](Piece& piece) {
         TextPool pool;
         QHash<QString, int> named;
-        while (!piece.todo.empty()) {
-            const int index = piece.todo.back();
-            piece.todo.pop_back();
+        // In catalogue order, as the file system lists them (much the quicker); what is met on the
+        // way after them.
+        for (std::size_t next = 0; next < piece.todo.size(); ++next) {
+            const int index = piece.todo[next];
             const QString& path = m_catalogue.at(index).path;
             Read file = read(path, false, pool);
             if (file.recipe.readable) {
