@@ -12,16 +12,16 @@
 // lock, the counters and the pages are served from what was uploaded.
 class SharingPeers {
 public:
+    // Each server binds a port of its own choosing: a port chosen here could be taken by a test
+    // running beside this one before the server binds it, and the test would talk to a stranger.
     SharingPeers() {
-        mainPort = peerprocess::freePort();
-        backupPort = peerprocess::freePort();
-        httpPort = peerprocess::freePort();
-        m_main = startFtp(mainRoot.path(), mainPort, QStringLiteral("haupt"), QStringLiteral("Mehl-1234!"));
+        m_main = startFtp(mainRoot.path(), QStringLiteral("haupt"), QStringLiteral("Mehl-1234!"), mainPort);
         m_backup =
-            startFtp(backupRoot.path(), backupPort, QStringLiteral("sicher"), QStringLiteral("Salz-5678?"));
-        m_http = peerprocess::startHttp(httpPort, mainRoot.path());
+            startFtp(backupRoot.path(), QStringLiteral("sicher"), QStringLiteral("Salz-5678?"), backupPort);
+        m_http = peerprocess::startHttp(mainRoot.path(), logs.file(QStringLiteral("http.log")), httpPort);
         for (quint16 port : {mainPort, backupPort, httpPort})
-            EXPECT_TRUE(peerprocess::waitForPort(port)) << "peer on port " << port << " did not start";
+            EXPECT_TRUE(port != 0 && peerprocess::waitForPort(port))
+                << "peer on port " << port << " did not start";
     }
     ~SharingPeers() {
         for (QProcess* process : {m_main.get(), m_backup.get(), m_http.get()})
@@ -65,13 +65,19 @@ public:
     quint16 httpPort = 0;
 
 private:
-    static std::unique_ptr<QProcess> startFtp(const QString& root, quint16 port, const QString& user,
-                                              const QString& password) {
-        return peerprocess::startPython(
+    std::unique_ptr<QProcess> startFtp(const QString& root, const QString& user, const QString& password,
+                                       quint16& port) {
+        const QString log = logs.file(user + QStringLiteral(".log"));
+        std::unique_ptr<QProcess> process = peerprocess::startPython(
             {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-             QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port), QStringLiteral("-w"),
-             QStringLiteral("-d"), root, QStringLiteral("-u"), user, QStringLiteral("-P"), password});
+             QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("-w"),
+             QStringLiteral("-d"), root, QStringLiteral("-u"), user, QStringLiteral("-P"), password},
+            {}, log);
+        port = peerprocess::announcedPort(*process, log);
+        return process;
     }
+
+    TempDir logs;
 
     std::unique_ptr<QProcess> m_main;
     std::unique_ptr<QProcess> m_backup;

@@ -1,6 +1,6 @@
 #pragma once
-#include "settings/SSaveIni.h"
 #include "settings/Connections.h"
+#include "settings/SSaveIni.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
@@ -57,9 +57,9 @@ private:
 // files it serves can be signed as the project signs them, or left unsigned.
 class UpdatePeer {
 public:
-    UpdatePeer() : port(peerprocess::freePort()), publicKey(key.key()) {
-        m_http = peerprocess::startHttp(port, root.path());
-        EXPECT_TRUE(peerprocess::waitForPort(port)) << "update host did not start";
+    UpdatePeer() : publicKey(key.key()) {
+        m_http = peerprocess::startHttp(root.path(), logs.file(QStringLiteral("http.log")), port);
+        EXPECT_TRUE(port != 0 && peerprocess::waitForPort(port)) << "update host did not start";
     }
     ~UpdatePeer() { peerprocess::stop(m_http.get()); }
     UpdatePeer(const UpdatePeer&) = delete;
@@ -95,10 +95,11 @@ public:
 
     TempDir root;
     SigningKey key;
-    quint16 port;
+    quint16 port = 0;
     update::PublicKey publicKey;
 
 private:
+    TempDir logs;
     std::unique_ptr<QProcess> m_http;
 };
 
