@@ -60,16 +60,21 @@ template <typename View> std::optional<double> readNumberOf(View text) {
     // Take only [sign]digits[.digits][e[sign]digits]; from_chars then reads it with "." whatever
     // the locale.
     const qsizetype start = i;
+    const bool negative = i < text.size() && unit(text[i]) == u'-';
     if (i < text.size() && (unit(text[i]) == u'+' || unit(text[i]) == u'-'))
         ++i;
-    bool digits = false;
-    for (; i < text.size() && isDigit(unit(text[i])); ++i, digits = true) {
-    }
+    // The digits as a whole number too, for the short decimals that nearly every text holds.
+    quint64 mantissa = 0;
+    int digitCount = 0;
+    int decimals = 0;
+    for (; i < text.size() && isDigit(unit(text[i])); ++i, ++digitCount)
+        mantissa = mantissa * 10 + quint64(unit(text[i]).unicode() - '0');
     if (i < text.size() && unit(text[i]) == u'.')
-        for (++i; i < text.size() && isDigit(unit(text[i])); ++i, digits = true) {
-        }
-    if (!digits)
+        for (++i; i < text.size() && isDigit(unit(text[i])); ++i, ++digitCount, ++decimals)
+            mantissa = mantissa * 10 + quint64(unit(text[i]).unicode() - '0');
+    if (digitCount == 0)
         return std::nullopt;
+    bool exponent = false;
     if (i < text.size() && (unit(text[i]) == u'e' || unit(text[i]) == u'E')) {
         qsizetype j = i + 1;
         if (j < text.size() && (unit(text[j]) == u'+' || unit(text[j]) == u'-'))
@@ -78,7 +83,16 @@ template <typename View> std::optional<double> readNumberOf(View text) {
             while (j < text.size() && isDigit(unit(text[j])))
                 ++j;
             i = j;
+            exponent = true;
         }
+    }
+    // Up to 15 digits both the whole number and the power of ten are exact doubles, and one
+    // division rounds as from_chars does.
+    if (!exponent && digitCount <= 15) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = double(mantissa) / kPowers[decimals];
+        return negative ? -value : value;
     }
     std::string number; // short numbers stay in the string's own buffer
     for (qsizetype k = unit(text[start]) == u'+' ? start + 1 : start; k < i; ++k)

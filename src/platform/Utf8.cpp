@@ -1,5 +1,7 @@
 #include "platform/Utf8.h"
 
+#include <cstring>
+
 namespace utf8 {
 
 int decodeOne(const uchar* bytes, qsizetype size, qsizetype at, char32_t& character) {
@@ -32,6 +34,16 @@ std::optional<qsizetype> utf16Length(QByteArrayView bytes) {
     const qsizetype size = bytes.size();
     qsizetype length = 0;
     for (qsizetype at = 0; at < size;) {
+        // Eight ASCII bytes at a time: a history of years is almost all ASCII.
+        if (size - at >= 8) {
+            quint64 word;
+            std::memcpy(&word, data + at, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                length += 8;
+                continue;
+            }
+        }
         if (data[at] < 0x80) {
             ++at;
             ++length;

@@ -13,12 +13,21 @@ QString field(const QString& text, int n, QChar separator = u'#');
 // Inline: it runs for every line of years of history.
 inline std::array<QByteArrayView, 8> historyFields(QByteArrayView line) {
     std::array<QByteArrayView, 8> fields;
-    for (qsizetype start = 0, n = 0; n < 8; ++n) {
-        const qsizetype end = line.indexOf('#', start);
-        fields[n] = line.sliced(start, (end < 0 ? line.size() : end) - start);
-        if (end < 0)
-            break;
-        start = end + 1;
+    // One pass over the bytes: the fields are a few bytes each, too short for a search per field.
+    const char* const data = line.data();
+    const qsizetype size = line.size();
+    qsizetype start = 0;
+    std::size_t n = 0;
+    for (qsizetype at = 0; at < size && n < 7; ++at)
+        if (data[at] == '#') {
+            fields[n++] = QByteArrayView(data + start, at - start);
+            start = at + 1;
+        }
+    if (n < 8) {
+        qsizetype end = start;
+        while (end < size && data[end] != '#')
+            ++end;
+        fields[n] = QByteArrayView(data + start, end - start);
     }
     return fields;
 }

@@ -78,13 +78,14 @@ private:
     std::optional<qint64> m_dayStart;
 };
 
+// Views into the file's bytes, or into a mended line kept for the whole reading.
 struct Day {
     int minimum = 0;
     int maximum = 0;
-    QByteArray first;
-    QByteArray last;
+    QByteArrayView first;
+    QByteArrayView last;
     int count = 0;
-    QByteArray reason;
+    QByteArrayView reason;
 };
 
 } // namespace
@@ -124,13 +125,13 @@ History historyOf(const QByteArray& utf8) {
     QByteArray currentDate;
     Day* current = nullptr; // the day of the previous line: a file holds hundreds of lines per day
     QByteArrayView lastLine;
-    QByteArray lastCopy;
+    std::vector<QByteArray> mended; // lines brought into form, kept while views point into them
     Minutes minutes;
     const char* const data = utf8.constData();
     const qsizetype size = utf8.size();
     // The file's own byte-order mark is no part of its first line.
     qsizetype pos = utf8.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    QByteArray canonical;
+    history.readings.reserve(size / 64); // a line of history is some 70 bytes
     while (pos < size) {
         const char* newline = static_cast<const char*>(std::memchr(data + pos, '\n', size_t(size - pos)));
         const qsizetype end = newline ? newline - data : size;
@@ -143,8 +144,8 @@ History historyOf(const QByteArray& utf8) {
             const QString text = textOf(line);
             if (text.size() > kMaxHistoryLine)
                 break;
-            canonical = text.toUtf8();
-            line = canonical;
+            mended.push_back(text.toUtf8());
+            line = mended.back();
         }
         if (const qsizetype nul = line.indexOf('\0'); nul >= 0)
             line.truncate(nul);
@@ -152,10 +153,8 @@ History historyOf(const QByteArray& utf8) {
             line = line.sliced(1);
         while (!line.isEmpty() && isBlankByte(line.back()))
             line.chop(1);
-        // Type, name and address come from the last line; a mended line's bytes are kept alive.
+        // Type, name and address come from the last line.
         lastLine = line;
-        if (line.data() == canonical.constData())
-            lastCopy = canonical;
 
         const std::array<QByteArrayView, 8> fields = historyFields(line);
         const QByteArrayView date = fields[0];
@@ -177,17 +176,17 @@ History historyOf(const QByteArray& utf8) {
         Day& day = *current;
         if (++day.count == 1) {
             day.minimum = day.maximum = value;
-            day.first = day.last = time.toByteArray();
+            day.first = day.last = time;
         } else {
             day.minimum = std::min(day.minimum, value);
             day.maximum = std::max(day.maximum, value);
             if (textLess(time, day.first))
-                day.first = time.toByteArray();
+                day.first = time;
             if (textLess(day.last, time))
-                day.last = time.toByteArray();
+                day.last = time;
         }
         if (day.reason.isEmpty())
-            day.reason = fields[2].toByteArray();
+            day.reason = fields[2];
         if (const auto minute = minutes.of(date, time))
             history.readings.append({*minute, *reading});
     }

@@ -1,8 +1,13 @@
 #include "platform/Numbers.h"
 
 #include <QString>
+#include <bit>
+#include <charconv>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 struct WholeCase {
     const char* text;
@@ -56,4 +61,45 @@ TEST(Numbers, DecimalNumbersUseAPointWhateverTheLocale) {
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(numbers::readDecimal(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+// Short decimals are read without from_chars; they must come out bit for bit as it reads them.
+TEST(Numbers, ShortDecimalsReadExactlyAsFromChars) {
+    std::mt19937_64 random(11);
+    std::vector<std::string> texts{"0",
+                                   "-0",
+                                   "-0.0",
+                                   "0.1",
+                                   "0.3",
+                                   "9007199254740993",
+                                   "123456789012345",
+                                   "1234567890123456",
+                                   "0.000000000000001",
+                                   "999999999999999.9",
+                                   "-18.0",
+                                   "4.35",
+                                   "2.675",
+                                   "1.005"};
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random() % 17);
+        std::string text = random() % 2 ? "-" : "";
+        const int point = int(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                text += '.';
+            text += char('0' + random() % 10);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const std::optional<double> read = numbers::readNumber(QString::fromStdString(text));
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(std::bit_cast<quint64>(*read), std::bit_cast<quint64>(expected)) << text;
+        const std::optional<double> bytes =
+            numbers::readNumber(QByteArrayView(text.data(), qsizetype(text.size())));
+        ASSERT_TRUE(bytes) << text;
+        EXPECT_EQ(std::bit_cast<quint64>(*bytes), std::bit_cast<quint64>(expected)) << text;
+    }
 }

@@ -1,3 +1,5 @@
+#include "platform/Utf8.h"
+#include "sensors/Fields.h"
 #include "sensors/HistoryTable.h"
 #include "sensors/ReadingsEnvelope.h"
 #include "sensors/SpreadsheetExport.h"
@@ -28,9 +30,9 @@ TEST(HistoryTable, WholeValueRule) {
         const char* value;
         const char* shown; // empty: the line is not counted
     };
-    const Case cases[] = {{"4.5", "4 - 4"}, {"0.4", "0 - 0"}, {"0", "0 - 0"},     {"-3.9", "-3 - -3"},
-                          {"+7", "7 - 7"},  {"abc", ""},      {"0.0", "0 - 0"},   {"12x", "12 - 12"},
-                          {"-0.5", "0 - 0"}, {"-", ""},       {".5", "0 - 0"},    {"", ""}};
+    const Case cases[] = {{"4.5", "4 - 4"},  {"0.4", "0 - 0"}, {"0", "0 - 0"},   {"-3.9", "-3 - -3"},
+                          {"+7", "7 - 7"},   {"abc", ""},      {"0.0", "0 - 0"}, {"12x", "12 - 12"},
+                          {"-0.5", "0 - 0"}, {"-", ""},        {".5", "0 - 0"},  {"", ""}};
     for (const Case& c : cases) {
         const auto rows = sensors::historyRows(reading("01.02.2024", "06:00", c.value));
         if (*c.shown == 0) {
@@ -171,4 +173,44 @@ TEST(SpreadsheetExport, WritesOrKeepsTheOldFile) {
     ASSERT_TRUE(spreadsheet::writeWorkbook(path, {s("A")}, {}));
     EXPECT_EQ(dir.read(QStringLiteral("Log.xml")), spreadsheet::workbook({s("A")}, {}));
     EXPECT_FALSE(spreadsheet::writeWorkbook(dir.file(QStringLiteral("missing/Log.xml")), {s("A")}, {}));
+}
+
+// The fields are split in one pass: they must be what a split at every "#" gives, eight at most,
+// the eighth ending at the next "#".
+TEST(HistoryTable, FieldsOfALine) {
+    const char* lines[] = {"",
+                           "#",
+                           "a",
+                           "a#b",
+                           "01.02.2026#04:05###login#Thermometer#Kühlraum#4.5#1.2#10.0.0.1",
+                           "########",
+                           "1#2#3#4#5#6#7#8#9#10",
+                           "#x#",
+                           "a##b"};
+    for (const char* line : lines) {
+        const QList<QByteArray> split = QByteArray(line).split('#');
+        const std::array<QByteArrayView, 8> fields = sensors::historyFields(line);
+        for (int n = 0; n < 8; ++n)
+            EXPECT_EQ(fields[std::size_t(n)], split.value(n)) << line << " field " << n;
+    }
+}
+
+TEST(HistoryTable, LengthInUtf16OfWellFormedAndBrokenBytes) {
+    const QByteArray cases[] = {"",
+                                "abc",
+                                "0123456789abcdefXYZ",
+                                "Kühlraum Süd über 8 Zeichen hinaus",
+                                "\xF0\x9F\x8D\x9E Brot und mehr als acht",
+                                "12345678\xC3",
+                                "abcdefgh\xFF"
+                                "abcdefgh",
+                                "\xE2\x82\xAC"};
+    for (const QByteArray& bytes : cases) {
+        const std::optional<qsizetype> length = utf8::utf16Length(bytes);
+        const QString text = QString::fromUtf8(bytes);
+        if (text.toUtf8() == bytes)
+            EXPECT_EQ(length, text.size()) << bytes.toStdString();
+        else
+            EXPECT_FALSE(length) << bytes.toStdString();
+    }
 }
