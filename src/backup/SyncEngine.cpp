@@ -52,53 +52,50 @@ struct FileMerge {
     QStringList lines;     // what a person should know about the merge
 };
 
-// Where the merge is one side's file as it stands, that side keeps its bytes.
-template <typename File, typename Same>
-QByteArray keptOrMerged(const File& merged, const File& computer, const QByteArray& computerBytes,
-                        const File& backupFile, const QByteArray& backupBytes, const QDateTime& now,
-                        const Same& same) {
-    if (same(merged, backupFile))
-        return backupBytes;
-    if (same(merged, computer))
-        return computerBytes;
-    return merged.bytes(now);
+// Both copies read whole, merged by `merge`; where the merge is one side's file as it stands (by
+// `same`), that side keeps its bytes.
+template <typename File, typename Merge, typename Same>
+FileMerge mergeFile(const QByteArray& computerBytes, const QByteArray& backupBytes, const QDateTime& now,
+                    const Merge& merge, const Same& same, QString (*stampOf)(const QByteArray&)) {
+    FileMerge result;
+    File computer;
+    File backupFile;
+    result.readable = computer.parse(computerBytes) != File::Status::Damaged &&
+                      backupFile.parse(backupBytes) != File::Status::Damaged;
+    if (!result.readable)
+        return result;
+    const auto merged = merge(computer, backupFile);
+    if (same(merged.file, backupFile))
+        result.bytes = backupBytes;
+    else if (same(merged.file, computer))
+        result.bytes = computerBytes;
+    else
+        result.bytes = merged.file.bytes(now);
+    result.stamp = stampOf(result.bytes);
+    result.lines = merged.lines;
+    return result;
 }
 
 FileMerge mergeAllergens(const QByteArray& computerBytes, const QByteArray& backupBytes,
                          const QDateTime& now) {
     using namespace allergens;
-    FileMerge result;
-    AllergenFile computer;
-    AllergenFile backupFile;
-    result.readable = computer.parse(computerBytes) != AllergenFile::Status::Damaged &&
-                      backupFile.parse(backupBytes) != AllergenFile::Status::Damaged;
-    if (!result.readable)
-        return result;
-    const Merged merged = merge(computer, backupFile, now);
-    result.bytes = keptOrMerged(merged.file, computer, computerBytes, backupFile, backupBytes, now,
-                                [](const AllergenFile& a, const AllergenFile& b) {
-                                    return a.entries() == b.entries() && a.saleMarks() == b.saleMarks();
-                                });
-    result.stamp = stampOf(result.bytes);
-    result.lines = merged.lines;
-    return result;
+    return mergeFile<AllergenFile>(
+        computerBytes, backupBytes, now,
+        [&now](const AllergenFile& computer, const AllergenFile& backupFile) {
+            return merge(computer, backupFile, now);
+        },
+        [](const AllergenFile& a, const AllergenFile& b) {
+            return a.entries() == b.entries() && a.saleMarks() == b.saleMarks();
+        },
+        &allergens::stampOf);
 }
 
 FileMerge mergePrices(const QByteArray& computerBytes, const QByteArray& backupBytes, const QDateTime& now) {
     using namespace costing;
-    FileMerge result;
-    PriceFile computer;
-    PriceFile backupFile;
-    result.readable = computer.parse(computerBytes) != PriceFile::Status::Damaged &&
-                      backupFile.parse(backupBytes) != PriceFile::Status::Damaged;
-    if (!result.readable)
-        return result;
-    const MergedPrices merged = merge(computer, backupFile);
-    result.bytes = keptOrMerged(merged.file, computer, computerBytes, backupFile, backupBytes, now,
-                                &costing::sameContent);
-    result.stamp = stampOf(result.bytes);
-    result.lines = merged.lines;
-    return result;
+    return mergeFile<PriceFile>(
+        computerBytes, backupBytes, now,
+        [](const PriceFile& computer, const PriceFile& backupFile) { return merge(computer, backupFile); },
+        &costing::sameContent, &costing::stampOf);
 }
 } // namespace
 
