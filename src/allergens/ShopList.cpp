@@ -82,17 +82,12 @@ QStringList legend() {
 
 QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title,
                               const printpage::Paper& paper) {
-    const int mm = paper.pixelsPerMm();
-    const printpage::Font titleFont{6 * mm, 600};
-    const printpage::Font headFont{3 * mm, 600};
-    const printpage::Font bodyFont{qMax(1, 35 * mm / 10), 400};
-    const printpage::Font legendFont{qMax(1, 25 * mm / 10), 400};
-    const int lineHeight = 5 * mm;
-    const int legendLine = 4 * mm;
-
-    const int left = 8 * mm;
-    const int right = paper.widthPx - 8 * mm;
-    const int top = 8 * mm;
+    printpage::ListPages list(paper);
+    const int mm = list.mm;
+    const printpage::Font bodyFont = list.bodyFont;
+    const int lineHeight = list.lineHeight;
+    const int left = list.left;
+    const int right = list.right;
     // Columns: mark, recipe, 14 allergens, kinds; the allergen columns narrow on small paper.
     const int markWidth = 5 * mm;
     const int columnWidth = paper.widthMm >= 250 ? 13 * mm : 10 * mm;
@@ -104,63 +99,35 @@ QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title
     // Kinds are lower-case words, narrower than names in capitals.
     const int kindsColumns = columnsFor(right - kindsX, bodyFont.heightPx, 0.5);
 
-    QStringList legendLines;
-    for (const QString& line : legend())
-        legendLines.append(wrap(line, columnsFor(right - left, legendFont.heightPx)));
-    const int bottom = paper.heightPx - 8 * mm - int(legendLines.size()) * legendLine - 2 * mm;
-
-    // The header of every page; the page number is filled in once the count is known.
-    const auto header = [&](printpage::Items& items) {
-        int y = top;
-        items.append(printpage::text(left, y, title, titleFont));
-        y += 9 * mm;
-        items.append(printpage::text(nameX, y, QStringLiteral("Rezept"), headFont));
-        for (int a = 0; a < kAllergenCount; ++a)
-            items.append(
-                printpage::text(firstColumn + a * columnWidth, y, shortNames()[std::size_t(a)], headFont));
-        items.append(printpage::text(kindsX, y, QStringLiteral("Getreide; Schalenfrüchte"), headFont));
-        y += 4 * mm;
-        items.append(printpage::text(left, y, QString(int((right - left) / (0.6 * headFont.heightPx)), u'_'),
-                                     headFont));
-        return y + 5 * mm;
-    };
-
-    QList<printpage::Items> result;
-    printpage::Items page;
-    int y = header(page);
+    QList<std::pair<int, QString>> captions{{nameX, QStringLiteral("Rezept")}};
+    for (int a = 0; a < kAllergenCount; ++a)
+        captions.append({firstColumn + a * columnWidth, shortNames()[std::size_t(a)]});
+    captions.append({kindsX, QStringLiteral("Getreide; Schalenfrüchte")});
+    list.begin(title, captions, legend());
+    int& y = list.y;
     if (rows.empty())
-        page.append(
-            printpage::text(nameX, y, QStringLiteral("Keine Rezepte in diesem Arbeitsbereich"), bodyFont));
+        list.add(nameX, y, QStringLiteral("Keine Rezepte in diesem Arbeitsbereich"));
     for (const Row& row : rows) {
         const QStringList nameLines = wrap(row.recipe, nameColumns);
         const QString kindText = kinds(row.declaration);
         const QStringList kindLines = kindText.isEmpty() ? QStringList() : wrap(kindText, kindsColumns);
         const int height = int(qMax(nameLines.size(), kindLines.size())) * lineHeight + mm;
-        if (y + height > bottom && y > top + 20 * mm) {
-            result.append(page);
-            page.clear();
-            y = header(page);
-        }
+        list.room(height);
         const QString rowMark = mark(row.declaration);
         if (!rowMark.isEmpty())
-            page.append(printpage::text(left + mm, y, rowMark, bodyFont));
+            list.add(left + mm, y, rowMark);
         for (qsizetype i = 0; i < nameLines.size(); ++i)
-            page.append(printpage::text(nameX, y + int(i) * lineHeight, nameLines[i], bodyFont));
+            list.add(nameX, y + int(i) * lineHeight, nameLines[i]);
         for (int a = 0; a < kAllergenCount; ++a) {
             const QString text = cell(row.declaration, Allergen(a));
             if (!text.isEmpty())
-                page.append(printpage::text(firstColumn + a * columnWidth + (text.size() == 1 ? 3 : 1) * mm,
-                                            y, text, bodyFont));
+                list.add(firstColumn + a * columnWidth + (text.size() == 1 ? 3 : 1) * mm, y, text);
         }
         for (qsizetype i = 0; i < kindLines.size(); ++i)
-            page.append(printpage::text(kindsX, y + int(i) * lineHeight, kindLines[i], bodyFont));
+            list.add(kindsX, y + int(i) * lineHeight, kindLines[i]);
         y += height;
     }
-    result.append(page);
-
-    printpage::finishPages(result, QPoint(right - 30 * mm, top + 2 * mm), headFont,
-                           QPoint(left, bottom + 2 * mm), legendLines, legendFont, legendLine);
-    return result;
+    return list.finish();
 }
 
 } // namespace allergens::shoplist

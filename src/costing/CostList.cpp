@@ -69,16 +69,13 @@ QStringList closingLines(const std::vector<Row>& rows, const QStringList& fileLi
 
 QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title, const QStringList& closing,
                               const printpage::Paper& paper) {
-    const int mm = paper.pixelsPerMm();
-    const printpage::Font titleFont{6 * mm, 600};
-    const printpage::Font headFont{3 * mm, 600};
-    const printpage::Font bodyFont{qMax(1, 35 * mm / 10), 400};
-    const printpage::Font legendFont{qMax(1, 25 * mm / 10), 400};
-    const int lineHeight = 5 * mm;
-    const int legendLine = 4 * mm;
-    const int left = 8 * mm;
-    const int right = paper.widthPx - 8 * mm;
-    const int top = 8 * mm;
+    printpage::ListPages list(paper);
+    const int mm = list.mm;
+    const printpage::Font headFont = list.headFont;
+    const printpage::Font bodyFont = list.bodyFont;
+    const int lineHeight = list.lineHeight;
+    const int left = list.left;
+    const int right = list.right;
     const int markWidth = 5 * mm;
     const int gap = 3 * mm;
 
@@ -122,40 +119,17 @@ QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title
     const int recipeColumns = columnsFor(recipeWidth, bodyFont.heightPx);
     const int pieceColumns = columnsFor(pieceNameWidth, bodyFont.heightPx);
 
-    QStringList legendLines;
-    for (const QString& line : legend())
-        legendLines.append(wrap(line, columnsFor(right - left, legendFont.heightPx)));
-    const int bottom = paper.heightPx - 8 * mm - int(legendLines.size()) * legendLine - 2 * mm;
-
-    const auto header = [&](printpage::Items& items) {
-        int y = top;
-        items.append(printpage::text(left, y, title, titleFont));
-        y += 9 * mm;
-        items.append(printpage::text(nameX, y, QStringLiteral("Rezept"), headFont));
-        items.append(printpage::text(kgX, y, kgCaption, headFont));
-        items.append(printpage::text(pieceNameX, y, QStringLiteral("Stück (mit Zugabe)"), headFont));
-        items.append(printpage::text(pieceX, y, pieceCaption, headFont));
-        items.append(printpage::text(saleX, y, saleCaption, headFont));
-        items.append(printpage::text(marginX, y, marginCaption, headFont));
-        y += 4 * mm;
-        items.append(printpage::text(left, y, QString(int((right - left) / (0.6 * headFont.heightPx)), u'_'),
-                                     headFont));
-        return y + 5 * mm;
-    };
-
-    QList<printpage::Items> result;
-    printpage::Items page;
-    int y = header(page);
-    const auto room = [&](int height) {
-        if (y + height > bottom && y > top + 20 * mm) {
-            result.append(page);
-            page.clear();
-            y = header(page);
-        }
-    };
+    list.begin(title,
+               {{nameX, QStringLiteral("Rezept")},
+                {kgX, kgCaption},
+                {pieceNameX, QStringLiteral("Stück (mit Zugabe)")},
+                {pieceX, pieceCaption},
+                {saleX, saleCaption},
+                {marginX, marginCaption}},
+               legend());
+    int& y = list.y;
     if (rows.empty())
-        page.append(
-            printpage::text(nameX, y, QStringLiteral("Keine Rezepte in diesem Arbeitsbereich"), bodyFont));
+        list.add(nameX, y, QStringLiteral("Keine Rezepte in diesem Arbeitsbereich"));
     for (const Row& row : rows) {
         const bool lower = !row.cost.complete();
         const QStringList recipeLines = wrap(row.recipe, recipeColumns);
@@ -167,46 +141,42 @@ QList<printpage::Items> pages(const std::vector<Row>& rows, const QString& title
             pieceCount += int(pieceLines.back().size());
         }
         const int height = qMax(int(recipeLines.size()), qMax(1, pieceCount)) * lineHeight + mm;
-        room(height);
+        list.room(height);
         const QString rowMark = mark(row.cost);
         if (!rowMark.isEmpty())
-            page.append(printpage::text(left + mm, y, rowMark, bodyFont));
+            list.add(left + mm, y, rowMark);
         for (qsizetype i = 0; i < recipeLines.size(); ++i)
-            page.append(printpage::text(nameX, y + int(i) * lineHeight, recipeLines[i], bodyFont));
-        page.append(printpage::text(kgX, y, figure(row.cost.eurosPerKg, lower), bodyFont));
+            list.add(nameX, y + int(i) * lineHeight, recipeLines[i]);
+        list.add(kgX, y, figure(row.cost.eurosPerKg, lower));
         // The selling price and the Wareneinsatz beside the piece they are for.
         int saleY = y;
         int pieceY = y;
         for (std::size_t p = 0; p < row.cost.pieces.size(); ++p) {
             if (int(p) == row.margin.piece)
                 saleY = pieceY;
-            page.append(printpage::text(pieceX, pieceY, figure(row.cost.pieces[p].euros, lower), bodyFont));
+            list.add(pieceX, pieceY, figure(row.cost.pieces[p].euros, lower));
             for (const QString& line : pieceLines[p]) {
-                page.append(printpage::text(pieceNameX, pieceY, line, bodyFont));
+                list.add(pieceNameX, pieceY, line);
                 pieceY += lineHeight;
             }
         }
         if (row.sale.isSet())
-            page.append(printpage::text(saleX, saleY, QString::asprintf("%.2f €", row.sale.gross), bodyFont));
+            list.add(saleX, saleY, QString::asprintf("%.2f €", row.sale.gross));
         const QString marginText = marginFigure(row.margin);
         if (!marginText.isEmpty())
-            page.append(printpage::text(marginX, saleY, marginText, bodyFont));
+            list.add(marginX, saleY, marginText);
         y += height;
     }
     if (!closing.isEmpty()) {
         y += lineHeight;
         for (const QString& text : closing)
             for (const QString& line : wrap(text, columnsFor(right - left, bodyFont.heightPx))) {
-                room(lineHeight);
-                page.append(printpage::text(left, y, line, bodyFont));
+                list.room(lineHeight);
+                list.add(left, y, line);
                 y += lineHeight;
             }
     }
-    result.append(page);
-
-    printpage::finishPages(result, QPoint(right - 30 * mm, top + 2 * mm), headFont,
-                           QPoint(left, bottom + 2 * mm), legendLines, legendFont, legendLine);
-    return result;
+    return list.finish();
 }
 
 } // namespace costing::costlist
