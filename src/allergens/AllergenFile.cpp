@@ -152,15 +152,8 @@ QByteArray AllergenFile::bytes(const QDateTime& savedAt) const {
 }
 
 bool AllergenFile::save(const QString& path, const QDateTime& savedAt) {
-    m_keptAside.clear();
-    if (m_status == Status::Damaged && nativepaths::kindOf(path) != nativepaths::Kind::Missing) {
-        // What could not be read would be lost: the damaged bytes are kept aside first.
-        const std::optional<QString> aside = SSaveIni::keepDamagedAside(path, savedAt);
-        if (!aside)
-            return false;
-        m_keptAside = *aside;
-    }
-    if (!atomicfile::write(path, bytes(savedAt)))
+    if (!SSaveIni::replaceKeepingDamaged(path, bytes(savedAt), m_status == Status::Damaged, savedAt,
+                                         m_keptAside))
         return false;
     m_stamp = stampText(savedAt);
     for (Entry& entry : m_entries)

@@ -279,14 +279,8 @@ QByteArray PriceFile::bytes(const QString& stamp) const {
 }
 
 bool PriceFile::save(const QString& path, const QDateTime& savedAt) {
-    m_keptAside.clear();
-    if (m_status == Status::Damaged && nativepaths::kindOf(path) != nativepaths::Kind::Missing) {
-        const std::optional<QString> aside = SSaveIni::keepDamagedAside(path, savedAt);
-        if (!aside)
-            return false;
-        m_keptAside = *aside;
-    }
-    if (!atomicfile::write(path, bytes(savedAt)))
+    if (!SSaveIni::replaceKeepingDamaged(path, bytes(savedAt), m_status == Status::Damaged, savedAt,
+                                         m_keptAside))
         return false;
     m_stamp = stampText(savedAt);
     m_status = Status::Ok;

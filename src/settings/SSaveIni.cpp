@@ -176,6 +176,19 @@ std::optional<QString> SSaveIni::keepDamagedAside(const QString& path, const QDa
     return aside;
 }
 
+bool SSaveIni::replaceKeepingDamaged(const QString& path, const QByteArray& bytes, bool damaged,
+                                     const QDateTime& at, QString& keptAside) {
+    keptAside.clear();
+    // What could not be read would be lost: the damaged bytes are kept aside first.
+    if (damaged && nativepaths::kindOf(path) != nativepaths::Kind::Missing) {
+        const std::optional<QString> aside = keepDamagedAside(path, at);
+        if (!aside)
+            return false;
+        keptAside = *aside;
+    }
+    return atomicfile::write(path, bytes);
+}
+
 bool SSaveIni::reloadIfChanged() {
     return !m_path.isEmpty() && nativepaths::changeStamp(m_path) != m_onDisk && load();
 }

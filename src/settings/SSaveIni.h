@@ -69,6 +69,10 @@ public:
     // A damaged file copied whole beside itself ("Preise 2026-12-13 06-15-00.beschädigt") before a
     // save replaces it, so that nothing it held is lost; the copy's path, nothing when it failed.
     static std::optional<QString> keepDamagedAside(const QString& path, const QDateTime& at);
+    // Writes `bytes` over the file at `path` whole; a file there that was read as damaged is kept
+    // aside first, its copy's path in `keptAside` (empty otherwise). False when either fails.
+    static bool replaceKeepingDamaged(const QString& path, const QByteArray& bytes, bool damaged,
+                                      const QDateTime& at, QString& keptAside);
 
 private:
     static bool ensureFolderExists(const QString& path);
