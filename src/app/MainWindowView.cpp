@@ -146,7 +146,7 @@ void CMehloraDlg::showRecipe(const QString& name) {
     m_baseTotal = scale(1.0f);
     setAmountText(scaling::amountFieldText(m_baseTotal));
 
-    if (!entry.path.contains(QStringLiteral("/Grund/"))) {
+    if (!Catalogue::inBaseFolder(entry.path)) {
         const RezeptNamen& base = m_catalogue.at(m_catalogue.findRecipe(data.baseRecipe));
         const recipefile::ReadResult baseRead = recipefile::readBaseRecipeFile(base.path);
         if (baseRead.status == recipefile::ReadResult::Status::Ok) {

@@ -1,6 +1,7 @@
 #include "planning/DayPlan.h"
 
 #include "planning/PlanNames.h"
+#include "platform/Numbers.h"
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeGraph.h"
 #include "view/Scaling.h"
@@ -15,7 +16,7 @@ qint64 ProductWeighing::total() const { return std::accumulate(counts.begin(), c
 QStringList Product::pieceTexts() const {
     QStringList texts;
     for (const ProductWeighing& weighing : weighings)
-        texts.append(QString::number(weighing.total()));
+        texts.append(numbers::wholeText(weighing.total()));
     return texts;
 }
 

@@ -203,7 +203,7 @@ QByteArray planBytes(const Plan& plan) {
 }
 
 double Settings::lossOf(const QString& recipe) const {
-    return lossPercent.value(recipes::nameKey(recipe), 0.0);
+    return lossPercent.isEmpty() ? 0.0 : lossPercent.value(recipes::nameKey(recipe), 0.0);
 }
 
 void Settings::setLoss(const QString& recipe, double percent) {

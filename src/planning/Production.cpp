@@ -1,6 +1,7 @@
 #include "planning/Production.h"
 
 #include "platform/Csv.h"
+#include "platform/Numbers.h"
 #include "recipes/Catalogue.h"
 #include "recipes/RecipeGraph.h"
 #include "view/MixerBatches.h"
@@ -14,17 +15,9 @@ namespace planning {
 
 QString amountText(qint64 grams) {
     // Written by hand: a plan writes thousands of them, and printf is slow at it.
-    const quint64 magnitude = grams < 0 ? 0 - quint64(grams) : quint64(grams);
     char text[32];
     char* end = text + sizeof text;
-    char* at = end;
-    quint64 rest = magnitude;
-    for (int digit = 0; digit < 4 || rest > 0; ++digit) {
-        if (digit == 3)
-            *--at = '.';
-        *--at = char('0' + rest % 10);
-        rest /= 10;
-    }
+    char* at = numbers::writeDecimal(end, grams < 0 ? 0 - quint64(grams) : quint64(grams), 3);
     if (grams < 0)
         *--at = '-';
     return QString::fromLatin1(at, end - at);
@@ -175,15 +168,15 @@ ViewRecipe viewOf(const recipes::RecipeGraph::Recipe& recipe) {
 }
 
 // What the product's own pieces or kilograms come to in the amount field, in grams.
-std::optional<qint64> ownGrams(const Product& product, const ViewRecipe& view) {
+std::optional<qint64> ownGrams(const Product& product, const QStringList& pieces, const ViewRecipe& view) {
     if (product.byWeight()) {
         const std::optional<double> kg = csv::number(product.kilograms, u'.');
         if (!kg || !std::isfinite(*kg) || *kg < 0 || *kg > scaling::kMaxAmountKg)
             return std::nullopt;
         return std::llround(*kg * 1000.0);
     }
-    const float amount = scaling::amountFromPieces(view.rows.weighings, product.pieceTexts(),
-                                                   view.rows.unitTexts, view.tolerance);
+    const float amount =
+        scaling::amountFromPieces(view.rows.weighings, pieces, view.rows.unitTexts, view.tolerance);
     if (!std::isfinite(amount) || std::fabs(double(amount)) > scaling::kMaxAmountKg)
         return std::nullopt;
     return gramsOf(scaling::amountFieldText(amount));
@@ -200,6 +193,7 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
         return it->second;
     };
     result.sheetOfProduct.assign(day.products.size(), -1);
+    std::vector<QStringList> pieces(day.products.size()); // per product, as typed into the view
     Walk walk(graph, result.problems);
     std::vector<int> roots;
     for (std::size_t p = 0; p < day.products.size(); ++p) {
@@ -213,7 +207,8 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
                     result.problems.append(problem);
             continue;
         }
-        const std::optional<qint64> grams = ownGrams(product, viewFor(product.recipe));
+        pieces[p] = product.pieceTexts();
+        const std::optional<qint64> grams = ownGrams(product, pieces[p], viewFor(product.recipe));
         if (!grams) {
             result.problems.append(
                 product.byWeight()
@@ -314,8 +309,8 @@ Result compute(const Day& day, recipes::RecipeGraph& graph, const Settings& sett
         QString notes;
         for (const QString& text : recipe.data.notesLines)
             notes += text + u'\r';
-        sheet.notes = scaling::calculateNotes(
-            notes, node.product >= 0 ? day.products[std::size_t(node.product)].pieceTexts() : QStringList());
+        sheet.notes = scaling::calculateNotes(notes, node.product >= 0 ? pieces[std::size_t(node.product)]
+                                                                       : QStringList());
         node.sheet = int(result.sheets.size());
         result.sheets.push_back(std::move(sheet));
     }

@@ -116,6 +116,25 @@ namespace numbers {
 
 int readWhole(QStringView text) { return readWholeOf(text); }
 
+char* writeDecimal(char* end, quint64 magnitude, int decimals) {
+    char* at = end;
+    for (int digit = 0; digit <= decimals || magnitude > 0; ++digit) {
+        if (digit == decimals && decimals > 0)
+            *--at = '.';
+        *--at = char('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    return at;
+}
+
+QString wholeText(qint64 value) {
+    char text[24];
+    char* at = writeDecimal(text + sizeof text, value < 0 ? 0 - quint64(value) : quint64(value), 0);
+    if (value < 0)
+        *--at = '-';
+    return QString::fromLatin1(at, text + sizeof text - at);
+}
+
 int readWhole(QByteArrayView text) { return readWholeOf(text); }
 
 double readDecimal(QStringView text) { return readNumber(text).value_or(0.0); }

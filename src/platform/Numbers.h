@@ -1,7 +1,8 @@
 #pragma once
-#include <optional>
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
+#include <optional>
 
 // The number readers shared by the whole program: files and input keep C-library semantics.
 namespace numbers {
@@ -15,4 +16,10 @@ double readDecimal(QStringView text);
 // The same reading, but nullopt when the text does not start with a number at all.
 std::optional<double> readNumber(QStringView text);
 std::optional<double> readNumber(QByteArrayView text);
+// A whole number as QString::number writes it, without its locale machinery: recipes and plans
+// write thousands.
+QString wholeText(qint64 value);
+// Writes `magnitude` with `decimals` digits after a point ("12.345" for 12345 and 3) backwards so
+// that it ends just before `end`; returns where it starts. 24 characters hold any.
+char* writeDecimal(char* end, quint64 magnitude, int decimals);
 } // namespace numbers

@@ -30,6 +30,12 @@ QString Catalogue::recipeFolder(const QString& programFolder, const QString& wor
     return paths::withTrailingSlash(paths::join(paths::join(programFolder, kRecipesFolderName), workspace));
 }
 
+bool Catalogue::inBaseFolder(QStringView path) {
+    const QStringView folder = path.left(std::max<qsizetype>(0, path.lastIndexOf(u'/')));
+    return folder.endsWith(kBaseFolderName) && (folder.size() == kBaseFolderName.size() ||
+                                                folder[folder.size() - kBaseFolderName.size() - 1] == u'/');
+}
+
 void Catalogue::build(const QString& recipeFolder) {
     // The strings of the last reading are written over where they fit: a workspace read again
     // (after a save, "/UPDATE", a synchronisation) takes little new memory for thousands of names.

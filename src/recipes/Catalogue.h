@@ -23,6 +23,9 @@ public:
     static inline const QString kPlansFolderName = QStringLiteral("Planung");
     static inline const QString kOrdersFolderName = QStringLiteral("Bestellungen");
 
+    // Whether a recipe file lies in "Grund" (its own folder, not one further up, is so named).
+    static bool inBaseFolder(QStringView path);
+
     // Rescans "Grund/" and the recipe folder; missing folders contribute nothing.
     void build(const QString& recipeFolder);
 

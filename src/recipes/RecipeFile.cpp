@@ -177,7 +177,7 @@ void applyBaseRecipe(std::vector<Rezeptur>& derived, const std::vector<int>& bas
             continue;
         const qint32 sum = saturate(qint64(numbers::readWhole(line.weightText)) + baseGrams[i]);
         line.grams = sum;
-        line.weightText = sum == 0 ? QString() : QString::number(sum);
+        line.weightText = sum == 0 ? QString() : numbers::wholeText(sum);
     }
 }
 

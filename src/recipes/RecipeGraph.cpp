@@ -11,11 +11,27 @@
 
 namespace recipes {
 
-QString nameKey(const QString& name) { return name.trimmed().toCaseFolded(); }
+QString nameKey(const QString& name) {
+    // Latin-1 letters fold within Latin-1 (µ aside), one copy instead of two; a plan and a cost
+    // list make thousands of keys.
+    const QStringView trimmed = QStringView(name).trimmed();
+    QString key(trimmed.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    for (const QChar c : trimmed) {
+        const char16_t u = c.unicode();
+        if (u >= 0x100 || u == 0xB5)
+            return name.trimmed().toCaseFolded();
+        *out++ = QChar((u >= u'A' && u <= u'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7) ? u + 0x20 : u);
+    }
+    return key;
+}
 
 // Qt folds case one character for one, as toCaseFolded() does.
 bool sameName(QStringView a, QStringView b) {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    const QStringView x = a.trimmed();
+    const QStringView y = b.trimmed();
+    // Names written alike are the common case, and comparing without case is slow.
+    return x == y || x.compare(y, Qt::CaseInsensitive) == 0;
 }
 
 bool RecipeGraph::Recipe::isIngredient(std::size_t line) const {
@@ -43,7 +59,7 @@ RecipeGraph::Read RecipeGraph::read(const QString& path, bool asBase, TextPool& 
     Read result;
     Recipe& r = result.recipe;
     // The lines live on as `lines`; a base's as the grams it adds.
-    const bool asGrams = asBase || path.contains(QStringLiteral("/Grund/"));
+    const bool asGrams = asBase || Catalogue::inBaseFolder(path);
     const std::function<QString(QStringView)> text = [&pool](QStringView part) { return pool.shared(part); };
     recipefile::ReadResult file = recipefile::readRecipeFile(path, asBase, [&](const QString& line) {
         if (asGrams)
@@ -65,7 +81,7 @@ const std::vector<int>* RecipeGraph::baseGramsOf(const QString& name) {
         std::optional<std::vector<int>> grams;
         // A base of "Grund" is read as a recipe of the graph, so that it is read once.
         if (index > 0 && !m_recipes[std::size_t(index)] &&
-            m_catalogue.at(index).path.contains(QStringLiteral("/Grund/")))
+            Catalogue::inBaseFolder(m_catalogue.at(index).path))
             recipe(index);
         if (const auto known = m_gramsOfRead.constFind(index); known != m_gramsOfRead.cend()) {
             grams = *known;
@@ -74,7 +90,7 @@ const std::vector<int>* RecipeGraph::baseGramsOf(const QString& name) {
             if (file.recipe.readable)
                 grams = std::move(file.grams);
         }
-        it = m_bases.insert(name, std::move(grams));
+        it = m_bases.emplace(name, std::move(grams));
     }
     return *it ? &**it : nullptr;
 }
@@ -133,12 +149,11 @@ void RecipeGraph::prepare(std::vector<int> indices) {
                         piece.todo.push_back(*next);
                 }
                 const QString& base = file.recipe.data.baseRecipe;
-                const int baseIndex = base.isEmpty() || path.contains(QStringLiteral("/Grund/"))
-                                          ? 0
-                                          : m_index->byName.value(base, 0);
+                const int baseIndex =
+                    base.isEmpty() || Catalogue::inBaseFolder(path) ? 0 : m_index->byName.value(base, 0);
                 if (baseIndex != 0 && !m_bases.contains(base) && !m_gramsOfRead.contains(baseIndex) &&
                     claim(baseIndex)) {
-                    if (m_catalogue.at(baseIndex).path.contains(QStringLiteral("/Grund/")))
+                    if (Catalogue::inBaseFolder(m_catalogue.at(baseIndex).path))
                         piece.todo.push_back(baseIndex);
                     else
                         piece.bases.emplace_back(base, read(m_catalogue.at(baseIndex).path, true, pool));
@@ -169,7 +184,7 @@ void RecipeGraph::prepare(std::vector<int> indices) {
                 m_prepared.emplace(index, std::move(file));
         for (auto& [name, base] : piece.bases)
             if (base.recipe.readable && !m_bases.contains(name))
-                m_bases.insert(name, std::move(base.grams));
+                m_bases.emplace(name, std::move(base.grams));
     }
 }
 
@@ -194,9 +209,9 @@ const RecipeGraph::Recipe& RecipeGraph::recipe(int index) {
         return r;
     }
     // A base recipe of "Grund" stands on its own; a derived recipe stores differences to its base.
-    const bool isBase = entry.path.contains(QStringLiteral("/Grund/"));
+    const bool isBase = Catalogue::inBaseFolder(entry.path);
     if (isBase) {
-        m_gramsOfRead.insert(index, std::move(file.grams));
+        m_gramsOfRead.emplace(index, std::move(file.grams));
     } else if (!r.data.baseRecipe.isEmpty()) {
         if (const std::vector<int>* base = baseGramsOf(r.data.baseRecipe)) {
             recipefile::applyBaseRecipe(r.lines, *base);

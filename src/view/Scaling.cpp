@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace scaling {
@@ -45,6 +46,21 @@ Ascii whole(int value) {
 // buffer; anything larger gives no figure.
 Ascii fixed(double value, int decimals) {
     Q_ASSERT(decimals == 0 || decimals == 1 || decimals == 3);
+    // A float times 1, 10 or 1000 is exact in a double, so llround (halfway away from zero) rounds
+    // the exact value; the digits then need no conversion of a double.
+    if (double(float(value)) == value && std::fabs(value) < 1e12) {
+        const quint64 scaled = quint64(std::llround(std::fabs(value) * (decimals == 0   ? 1.0
+                                                                        : decimals == 1 ? 10.0
+                                                                                        : 1000.0)));
+        char digits[32];
+        char* at = numbers::writeDecimal(digits + sizeof digits, scaled, decimals);
+        if (value < 0)
+            *--at = '-';
+        Ascii a;
+        a.size = int(digits + sizeof digits - at);
+        std::memcpy(a.text, at, std::size_t(a.size));
+        return a;
+    }
     // Halfway between two figures exactly: 2 × value odd for whole numbers, 4 × value odd for tenths,
     // 16 × value odd for thousandths (the only such binary fractions). The next double away from zero
     // rounds the same way.

@@ -103,3 +103,9 @@ TEST(Numbers, ShortDecimalsReadExactlyAsFromChars) {
         EXPECT_EQ(std::bit_cast<quint64>(*bytes), std::bit_cast<quint64>(expected)) << text;
     }
 }
+
+TEST(Numbers, WholeTextsReadAsQtWritesThem) {
+    for (const qint64 v : {qint64(0), qint64(7), qint64(-7), qint64(10), qint64(-1000), qint64(123456789),
+                           std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()})
+        EXPECT_EQ(numbers::wholeText(v), QString::number(v)) << v;
+}

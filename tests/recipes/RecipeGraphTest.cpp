@@ -13,25 +13,26 @@ QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 // A workspace: a rye bread built on a base dough, with a sour dough that holds a starter.
 struct Bakery {
     TempDir dir;
+    QString root; // the workspace folder below `dir`, ending in "/" when not empty
     Catalogue catalogue;
-    Bakery() {
-        QDir().mkpath(dir.file(s("Grund")));
+    explicit Bakery(const QString& below = {}) : root(below) {
+        QDir().mkpath(dir.file(root + s("Grund")));
         put("Grund/Roggenteig", {}, "Roggenmehl#5000\r\nWasser#4000\r\nSalz#100");
         put("Roggenbrot", "Roggenteig",
             "Roggenmehl#-1000\r\nWasser#0\r\nSalz#0\r\n  sauerteig #2000\r\nKümmel#0");
         put("Sauerteig", {}, "Roggenmehl#1000\r\nWasser#1000\r\nAnstellgut#100");
         put("Anstellgut", {}, "Roggenmehl#100\r\nWasser#100");
         put("Kaputt", {}, {});
-        catalogue.build(dir.path());
+        catalogue.build(dir.file(root));
     }
     void put(const char* name, const QString& base, const QString& lines) {
         recipefile::RecipeTexts texts;
         texts.baseRecipe = base;
         texts.ingredientText = lines;
         if (QString(s(name)) == s("Kaputt"))
-            dir.write(s("Kaputt.mlr"), "keine Rezeptdatei");
+            dir.write(root + s("Kaputt.mlr"), "keine Rezeptdatei");
         else
-            recipefile::writeRecipeFile(dir.file(s(name) + s(".mlr")), texts,
+            recipefile::writeRecipeFile(dir.file(root + s(name) + s(".mlr")), texts,
                                         QDateTime(QDate(2026, 1, 1), QTime(4, 0)));
     }
     int index(const char* name) const { return catalogue.findRecipe(s(name)); }
@@ -189,4 +190,31 @@ TEST(RecipeGraph, NamesAreTheSameWhenTheirKeysAre) {
         for (const char* b : names)
             EXPECT_EQ(recipes::sameName(s(a), s(b)), recipes::nameKey(s(a)) == recipes::nameKey(s(b)))
                 << a << " / " << b;
+}
+
+// Keys are made without Qt's folding where a name stays within Latin-1; they must be Qt's.
+TEST(RecipeGraph, KeysAreQtsCaseFolding) {
+    for (char16_t u = 0; u < 0x250; ++u) {
+        const QString name = QStringLiteral(" Ab") + QChar(u) + QStringLiteral("Ü\u00a0");
+        ASSERT_EQ(recipes::nameKey(name), name.trimmed().toCaseFolded()) << int(u);
+        ASSERT_EQ(recipes::nameKey(QString(QChar(u))), QString(QChar(u)).trimmed().toCaseFolded()) << int(u);
+    }
+}
+
+// Only a recipe's own folder makes it a base recipe, not a folder of that name further up.
+TEST(RecipeGraph, AWorkspaceBelowAFolderNamedGrundKeepsItsDerivedRecipes) {
+    const char* paths[][2] = {{"/a/Grund/Roggenteig.mlr", "1"},
+                              {"Grund/x.mlr", "1"},
+                              {"/Grund/KW-Rezepte/Backstube/Roggenbrot.mlr", "0"},
+                              {"/a/Grundteige/x.mlr", "0"},
+                              {"/a/MeinGrund/x.mlr", "0"},
+                              {"x.mlr", "0"}};
+    for (const auto& [path, inBase] : paths)
+        EXPECT_EQ(Catalogue::inBaseFolder(s(path)), *inBase == '1') << path;
+    Bakery bakery(s("Grund/KW-Rezepte/Backstube/"));
+    recipes::RecipeGraph graph(bakery.catalogue);
+    const recipes::RecipeGraph::Recipe& bread = graph.recipe(bakery.index("Roggenbrot"));
+    ASSERT_TRUE(bread.readable);
+    EXPECT_EQ(bread.lines[0].grams, 4000);
+    EXPECT_EQ(bread.intermediate[3], bakery.index("Sauerteig"));
 }
