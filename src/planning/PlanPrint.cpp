@@ -24,9 +24,7 @@ recipeprint::Outcome printPlan(const planning::Printout& printout, const QString
                     return false;
                 }
                 device.drawTexts(pages[n]);
-                for (const printpage::Item& item : pages[n])
-                    if (item.kind == printpage::Item::Kind::Box)
-                        device.draw(item);
+                device.drawBoxes(pages[n]);
             }
             return device.end();
         });

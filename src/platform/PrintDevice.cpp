@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextLayout>
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -135,21 +136,14 @@ void PrintDevice::useFont(const printpage::Font& font) {
 int PrintDevice::textWidth(const QString& text, const printpage::Font& font) {
     if (!m_painter)
         return QFontMetrics(arial(font), m_printer.get()).horizontalAdvance(text);
-    useFont(font);
-    return m_painter->fontMetrics().horizontalAdvance(text);
+    return shaped(text, font).width;
 }
 
 void PrintDevice::draw(const printpage::Item& item, const QImage& image) {
     if (!m_painter)
         return;
     if (item.kind == printpage::Item::Kind::Box) {
-        // A line of a tenth of a millimetre or more, as a pen draws it on paper.
-        const printpage::Paper paper = this->paper();
-        m_painter->save();
-        m_painter->setPen(QPen(Qt::black, qMax(1, paper.pixelsPerMm() / 4)));
-        m_painter->setBrush(Qt::NoBrush);
-        m_painter->drawRect(item.box);
-        m_painter->restore();
+        drawBoxes({item});
         return;
     }
     if (item.kind != printpage::Item::Kind::Text) {
@@ -160,20 +154,55 @@ void PrintDevice::draw(const printpage::Item& item, const QImage& image) {
     drawTexts({item});
 }
 
-const QList<QGlyphRun>& PrintDevice::glyphRuns(const printpage::Item& item) {
-    useFont(item.font);
-    // A text is laid out once per font: a report repeats the same dates and figures thousands of
-    // times. The runs start at the top of the text, as the item's corner does.
-    QHash<QString, QList<QGlyphRun>>& runs =
-        m_glyphRuns[(qint64(item.font.heightPx) << 16) | item.font.weight];
-    auto found = runs.constFind(item.text);
-    if (found == runs.cend()) {
-        QTextLayout layout(item.text, m_painter->font(), m_printer.get());
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        found = runs.insert(item.text, layout.glyphRuns());
+PrintDevice::Shaped PrintDevice::layOut(const QString& text, const QRawFont& raw) const {
+    // Text of Latin letters, figures and punctuation that the face holds whole is set glyph by glyph
+    // from the face's own advances and kerning: no shaping engine, and what is measured is what is
+    // drawn. Other text (another script, combining marks, a character the face lacks) goes through
+    // the text layout, which shapes it and finds a font for every character.
+    const auto plain = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u < 0x300) || (u >= 0x2000 && u < 0x2300);
+    };
+    if (raw.isValid() && std::all_of(text.begin(), text.end(), plain)) {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+        if (glyphs.size() == text.size() && !glyphs.contains(0u)) {
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+            QList<QPointF> positions;
+            positions.reserve(glyphs.size());
+            QPointF at(0.0, raw.ascent());
+            for (const QPointF& advance : advances) {
+                positions.append(at);
+                at.rx() += advance.x();
+            }
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            return {{run}, qRound(at.x())};
+        }
     }
+    QTextLayout layout(text, m_painter->font(), m_printer.get());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return {layout.glyphRuns(), m_painter->fontMetrics().horizontalAdvance(text)};
+}
+
+const PrintDevice::Shaped& PrintDevice::shaped(const QString& text, const printpage::Font& font) {
+    useFont(font);
+    // A report repeats the same dates and figures thousands of times, and a page measures a text
+    // before it draws it: each is laid out once per font. The runs start at the top of the text, as
+    // the item's corner does.
+    FontTexts& fontTexts = m_fonts[(qint64(font.heightPx) << 16) | font.weight];
+    if (!fontTexts.raw.isValid()) {
+        // The face the text layout picks for this printer, not one loaded anew.
+        const QList<QGlyphRun> sample = layOut(QStringLiteral("0"), QRawFont()).runs;
+        if (!sample.isEmpty())
+            fontTexts.raw = sample.first().rawFont();
+    }
+    auto found = fontTexts.texts.constFind(text);
+    if (found == fontTexts.texts.cend())
+        found = fontTexts.texts.insert(text, layOut(text, fontTexts.raw));
     return *found;
 }
 
@@ -182,8 +211,23 @@ void PrintDevice::drawTexts(const printpage::Items& items) {
         return;
     for (const printpage::Item& item : items)
         if (item.kind == printpage::Item::Kind::Text)
-            for (const QGlyphRun& run : glyphRuns(item))
+            for (const QGlyphRun& run : shaped(item.text, item.font).runs)
                 m_painter->drawGlyphRun(item.box.topLeft(), run);
+}
+
+void PrintDevice::drawBoxes(const printpage::Items& items) {
+    QList<QRect> boxes;
+    for (const printpage::Item& item : items)
+        if (item.kind == printpage::Item::Kind::Box)
+            boxes.append(item.box);
+    if (!m_painter || boxes.isEmpty())
+        return;
+    // A line of a tenth of a millimetre or more, as a pen draws it on paper; one pen for the page.
+    m_painter->save();
+    m_painter->setPen(QPen(Qt::black, qMax(1, paper().pixelsPerMm() / 4)));
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawRects(boxes.constData(), int(boxes.size()));
+    m_painter->restore();
 }
 
 void PrintDevice::drawScaled(const QRect& box, const QSize& size,

@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -51,6 +52,8 @@ public:
     void draw(const printpage::Item& item, const QImage& image = QImage());
     // Draws the text items of a page; pictures are left to `draw`.
     void drawTexts(const printpage::Items& items);
+    // Draws the box items of a page; the others are left alone.
+    void drawBoxes(const printpage::Items& items);
     // Lets `paint` draw a picture of `size` pixels into the box, scaled to fill it: lines and texts
     // stay lines and texts on the page, sharp at any resolution and small in a PDF.
     void drawScaled(const QRect& box, const QSize& size, const std::function<void(QPainter&)>& paint);
@@ -58,7 +61,18 @@ public:
 private:
     explicit PrintDevice(std::unique_ptr<QPrinter> printer);
     void useFont(const printpage::Font& font);
-    const QList<QGlyphRun>& glyphRuns(const printpage::Item& item);
+    // A text laid out once per font: its glyphs for drawing, its width for measuring.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        int width = 0;
+    };
+    // Per font: its face and the texts laid out.
+    struct FontTexts {
+        QRawFont raw;
+        QHash<QString, Shaped> texts;
+    };
+    const Shaped& shaped(const QString& text, const printpage::Font& font);
+    Shaped layOut(const QString& text, const QRawFont& raw) const;
 
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
@@ -67,5 +81,5 @@ private:
     printpage::Font m_font;
     bool m_fontSet = false;
     // Laid-out texts per font (height << 16 | weight).
-    QHash<qint64, QHash<QString, QList<QGlyphRun>>> m_glyphRuns;
+    QHash<qint64, FontTexts> m_fonts;
 };

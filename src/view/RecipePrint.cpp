@@ -67,6 +67,12 @@ QString freePdfPath(const QString& folder, const QString& name) {
 bool drawPage(PrintDevice& device, const recipepage::Snapshot& snapshot) {
     if (!device.isValid() || !device.begin(snapshot.title))
         return false;
+    drawRecipePage(device, snapshot);
+    return device.end();
+}
+} // namespace
+
+void drawRecipePage(PrintDevice& device, const recipepage::Snapshot& snapshot) {
     const printpage::Paper paper = device.paper();
     const QImage picture = recipepage::isWide(paper) ? loadPicture(snapshot.picturePath) : QImage();
     for (const printpage::Item& item : recipepage::layout(snapshot, paper, picture.size())) {
@@ -83,9 +89,7 @@ bool drawPage(PrintDevice& device, const recipepage::Snapshot& snapshot) {
             break;
         }
     }
-    return device.end();
 }
-} // namespace
 
 recipepage::Snapshot snapshotOf(const QString& title, const QTableWidget* ingredients,
                                 const QTableWidget* weighings, const QString& total, const QString& notes,

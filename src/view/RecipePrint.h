@@ -28,6 +28,9 @@ recipepage::Snapshot snapshotOf(const QString& title, const QTableWidget* ingred
                                 const QTableWidget* weighings, const QString& total, const QString& notes,
                                 const QString& picturePath);
 
+// Draws the recipe page, picture and logo included, on the device's current page.
+void drawRecipePage(PrintDevice& device, const recipepage::Snapshot& snapshot);
+
 // "<recipe> <date> <time>.pdf", with characters that a file name cannot hold replaced.
 QString pdfFileName(const QString& title, const QDateTime& time);
 
