@@ -20,10 +20,10 @@ inline double medianMs(int runs, const std::function<void()>& work) {
     return times[times.size() / 2];
 }
 
-// Medians of two pieces of work run in turns, each first in every other round: a slow phase of the
-// machine, or the cheaper second of two similar calls, meets both alike.
-inline std::pair<double, double> alternatingMedianMs(int rounds, const std::function<void()>& first,
-                                                     const std::function<void()>& second) {
+// The times of two pieces of work run in turns, each first in every other round, each side sorted:
+// a slow phase of the machine, or the cheaper second of two similar calls, meets both alike.
+inline std::pair<std::vector<double>, std::vector<double>>
+alternatingTimesMs(int rounds, const std::function<void()>& first, const std::function<void()>& second) {
     std::vector<double> a;
     std::vector<double> b;
     for (int i = 0; i < rounds; ++i) {
@@ -37,6 +37,12 @@ inline std::pair<double, double> alternatingMedianMs(int rounds, const std::func
     }
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
+    return {a, b};
+}
+
+inline std::pair<double, double> alternatingMedianMs(int rounds, const std::function<void()>& first,
+                                                     const std::function<void()>& second) {
+    const auto [a, b] = alternatingTimesMs(rounds, first, second);
     return {a[a.size() / 2], b[b.size() / 2]};
 }
 
