@@ -4,13 +4,16 @@
 
 namespace monitoring {
 
-AlarmEvent AlarmRules::eventOf(const QString& name, const Device& device, AlarmKind kind, QDateTime since,
-                               bool repeated) const {
-    return {name, kind, device.value, device.limits, std::move(since), repeated};
+// The moments are kept in UTC: a tick compares them for every device, and each comparison of local
+// times asks the system for the time zone again.
+AlarmEvent AlarmRules::eventOf(const QString& name, const Device& device, AlarmKind kind,
+                               const QDateTime& since, bool repeated) const {
+    return {name, kind, device.value, device.limits, since.toLocalTime(), repeated};
 }
 
 QList<AlarmEvent> AlarmRules::reading(const QString& device, double value, const DeviceLimits& limits,
-                                      const QDateTime& now) {
+                                      const QDateTime& at) {
+    const QDateTime now = at.toUTC();
     Device& d = m_devices[device];
     Breach breach = Breach::None;
     if (limits.upper && value > *limits.upper)
@@ -40,18 +43,19 @@ QList<AlarmEvent> AlarmRules::reading(const QString& device, double value, const
 void AlarmRules::seed(const QString& device, const QDateTime& lastReading) {
     Device& d = m_devices[device];
     if (!d.seen && (!d.lastReading.isValid() || lastReading > d.lastReading))
-        d.lastReading = lastReading;
+        d.lastReading = lastReading.toUTC();
 }
 
 QDateTime AlarmRules::breachSince(const QString& device) const {
     const auto it = m_devices.constFind(device);
-    return it == m_devices.constEnd() || it->breach == Breach::None ? QDateTime() : it->breachSince;
+    return it == m_devices.constEnd() || it->breach == Breach::None ? QDateTime()
+                                                                    : it->breachSince.toLocalTime();
 }
 
 void AlarmRules::brokerLost(const QString& broker, const QDateTime& since) {
     m_broker = broker;
     if (!m_brokerLost.isValid())
-        m_brokerLost = since;
+        m_brokerLost = since.toUTC();
 }
 
 QList<AlarmEvent> AlarmRules::brokerBack(const QDateTime& now) {
@@ -63,17 +67,18 @@ QList<AlarmEvent> AlarmRules::brokerBack(const QDateTime& now) {
     return events;
 }
 
-QList<AlarmEvent> AlarmRules::tick(const QDateTime& now, const QSet<QString>& switchedOff) {
+QList<AlarmEvent> AlarmRules::tick(const QDateTime& at, const QSet<QString>& switchedOff) {
+    const QDateTime now = at.toUTC();
     const qint64 delay = qint64(m_timing.delayMinutes) * 60;
     const qint64 silence = qint64(m_timing.silenceMinutes) * 60;
     const qint64 repeat = qint64(std::max(1, m_timing.repeatHours)) * 3600;
     QList<AlarmEvent> events;
     if (m_brokerLost.isValid()) {
         if (!m_brokerSent.isValid() && m_brokerLost.secsTo(now) > silence) {
-            events.append({m_broker, AlarmKind::NoBroker, 0, {}, m_brokerLost, false});
+            events.append({m_broker, AlarmKind::NoBroker, 0, {}, m_brokerLost.toLocalTime(), false});
             m_brokerSent = now;
         } else if (m_brokerSent.isValid() && m_brokerSent.secsTo(now) >= repeat) {
-            events.append({m_broker, AlarmKind::NoBroker, 0, {}, m_brokerLost, true});
+            events.append({m_broker, AlarmKind::NoBroker, 0, {}, m_brokerLost.toLocalTime(), true});
             m_brokerSent = now;
         }
     }

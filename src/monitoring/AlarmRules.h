@@ -60,7 +60,7 @@ public:
 private:
     enum class Breach { None, Above, Below };
     struct Device {
-        QDateTime lastReading;
+        QDateTime lastReading; // the moments in UTC
         double value = 0;
         DeviceLimits limits;
         Breach breach = Breach::None;
@@ -69,7 +69,7 @@ private:
         QDateTime silentSent; // invalid until the silence was mailed
         bool seen = false;    // a reading arrived in this run
     };
-    AlarmEvent eventOf(const QString& name, const Device& device, AlarmKind kind, QDateTime since,
+    AlarmEvent eventOf(const QString& name, const Device& device, AlarmKind kind, const QDateTime& since,
                        bool repeated) const;
 
     AlarmTiming m_timing;

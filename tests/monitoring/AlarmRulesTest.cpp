@@ -2,6 +2,7 @@
 #include "monitoring/AlarmMail.h"
 
 #include <gtest/gtest.h>
+#include <ctime>
 
 using namespace monitoring;
 
@@ -91,6 +92,25 @@ TEST(AlarmRules, OneMailPerConditionAndDeviceNeverOnePerReading) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(run(c.steps), c.expected) << c.name;
+}
+
+// The rules keep their moments in UTC; what they hand out reads as the local time it was given.
+TEST(AlarmRules, MomentsComeBackAsLocalTime) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    AlarmRules rules;
+    const QDateTime start(QDate(2026, 7, 1), QTime(2, 13));
+    rules.reading(QStringLiteral("Kühlraum 1"), 9.0, kCold, start);
+    const QList<AlarmEvent> events = rules.tick(start.addSecs(15 * 60));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].since.toString(QStringLiteral("dd.MM. HH:mm")), s("01.07. 02:13"));
+    EXPECT_EQ(rules.breachSince(QStringLiteral("Kühlraum 1")).toString(QStringLiteral("HH:mm")), s("02:13"));
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 TEST(AlarmRules, TimingFromTheSettings) {
