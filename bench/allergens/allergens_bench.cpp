@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -38,17 +39,22 @@ int main(int argc, char** argv) {
     {
         const QString folder = program + QStringLiteral("KW-Rezepte/Gross/");
         makeWorkspace(folder, 10000);
+        // Written back before anything is timed: the flush would take a core from whichever side runs.
+        ::sync();
         Catalogue catalogue;
         catalogue.build(folder);
-        const double reading = medianMs(5, [&] { readEveryRecipe(catalogue); });
-        const double rollup = medianMs(5, [&] {
-            allergens::AllergenFile file;
-            file.load(allergens::AllergenFile::pathIn(folder));
-            allergens::Rollup rollup(catalogue, file);
-            rollup.prepare(everyRecipe(catalogue)); // as the counter list does
-            for (int i = 1; i < catalogue.size(); ++i)
-                keep(rollup.ofRecipe(i));
-        });
+        // In turns with the bare read: a slow phase of the machine meets both alike.
+        const auto [rollup, reading] = alternatingMedianMs(
+            7,
+            [&] {
+                allergens::AllergenFile file;
+                file.load(allergens::AllergenFile::pathIn(folder));
+                allergens::Rollup rollup(catalogue, file);
+                rollup.prepare(everyRecipe(catalogue)); // as the counter list does
+                for (int i = 1; i < catalogue.size(); ++i)
+                    keep(rollup.ofRecipe(i));
+            },
+            [&] { readEveryRecipe(catalogue); });
         printRatio("allergens of 11,000 recipes vs reading them", rollup, reading, 1.5);
     }
 

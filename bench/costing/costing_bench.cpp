@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -45,10 +46,11 @@ int main(int argc, char** argv) {
     const QString folder = tmp.path() + QStringLiteral("/KW-Rezepte/Gross/");
     writeRollWorkspace(folder, 10000);
     writePrices(folder);
+    // Written back before anything is timed: the flush would take a core from whichever side runs.
+    ::sync();
     Catalogue catalogue;
     catalogue.build(folder);
 
-    const double reading = medianMs(5, [&] { readEveryRecipe(catalogue); });
     const double graph = medianMs(5, [&] {
         recipes::RecipeGraph recipes(catalogue);
         recipes.prepareAll();
@@ -56,15 +58,19 @@ int main(int argc, char** argv) {
             keep(recipes.recipe(i).lines.size());
     });
     double euros = 0;
-    const double costing = medianMs(5, [&] {
-        costing::PriceFile prices;
-        prices.load(costing::PriceFile::pathIn(folder));
-        costing::CostWalk walk(catalogue, prices, QDate(2026, 7, 15));
-        walk.prepare(everyRecipe(catalogue)); // as the cost list does
-        euros = 0;
-        for (int i = 1; i < catalogue.size(); ++i)
-            euros += walk.ofRecipe(i).euros();
-    });
+    // In turns with the bare read: a slow phase of the machine meets both alike.
+    const auto [costing, reading] = alternatingMedianMs(
+        7,
+        [&] {
+            costing::PriceFile prices;
+            prices.load(costing::PriceFile::pathIn(folder));
+            costing::CostWalk walk(catalogue, prices, QDate(2026, 7, 15));
+            walk.prepare(everyRecipe(catalogue)); // as the cost list does
+            euros = 0;
+            for (int i = 1; i < catalogue.size(); ++i)
+                euros += walk.ofRecipe(i).euros();
+        },
+        [&] { readEveryRecipe(catalogue); });
     keep(euros);
     printRatio("cost of 11,000 recipes with their raw materials vs a bare read", costing, reading, 1.5);
     printReport("cost of 11,000 recipes vs reading them into the recipe graph", costing, graph);
