@@ -141,10 +141,12 @@ void RecipeGraph::prepare(std::vector<int> indices) {
             const QString& path = m_catalogue.at(index).path;
             Read file = read(path, false, pool);
             if (file.recipe.readable) {
+                file.recipe.intermediate.reserve(file.recipe.lines.size());
                 for (const Rezeptur& line : file.recipe.lines) {
                     auto next = named.constFind(line.name);
                     if (next == named.cend())
                         next = named.insert(line.name, recipeNamed(line.name));
+                    file.recipe.intermediate.push_back(*next);
                     if (*next != 0 && claim(*next))
                         piece.todo.push_back(*next);
                 }
@@ -160,6 +162,31 @@ void RecipeGraph::prepare(std::vector<int> indices) {
                 }
             }
             piece.read.emplace_back(index, std::move(file));
+        }
+        // A derived recipe whose base this piece read gets the base's weights here, on this thread.
+        QHash<int, const std::vector<int>*> gramsOfIndex;
+        for (const auto& [index, file] : piece.read)
+            if (file.recipe.readable && Catalogue::inBaseFolder(m_catalogue.at(index).path))
+                gramsOfIndex.insert(index, &file.grams);
+        QHash<QString, const std::vector<int>*> gramsOfName;
+        for (const auto& [name, base] : piece.bases)
+            if (base.recipe.readable)
+                gramsOfName.insert(name, &base.grams);
+        for (auto& [index, file] : piece.read) {
+            Recipe& r = file.recipe;
+            if (!r.readable || Catalogue::inBaseFolder(m_catalogue.at(index).path) ||
+                r.data.baseRecipe.isEmpty())
+                continue;
+            const int baseIndex = m_index->byName.value(r.data.baseRecipe, 0);
+            const std::vector<int>* grams = Catalogue::inBaseFolder(m_catalogue.at(baseIndex).path)
+                                                ? gramsOfIndex.value(baseIndex)
+                                                : gramsOfName.value(r.data.baseRecipe);
+            if (baseIndex == 0 || !grams)
+                continue;
+            recipefile::applyBaseRecipe(r.lines, *grams);
+            for (Rezeptur& line : r.lines)
+                line.weightText = pool.shared(line.weightText);
+            file.baseAdded = true;
         }
     };
     // Waking the pool costs what reading a few dozen small files costs.
@@ -212,7 +239,7 @@ const RecipeGraph::Recipe& RecipeGraph::recipe(int index) {
     const bool isBase = Catalogue::inBaseFolder(entry.path);
     if (isBase) {
         m_gramsOfRead.emplace(index, std::move(file.grams));
-    } else if (!r.data.baseRecipe.isEmpty()) {
+    } else if (!r.data.baseRecipe.isEmpty() && !file.baseAdded) {
         if (const std::vector<int>* base = baseGramsOf(r.data.baseRecipe)) {
             recipefile::applyBaseRecipe(r.lines, *base);
             for (Rezeptur& line : r.lines)
@@ -222,6 +249,10 @@ const RecipeGraph::Recipe& RecipeGraph::recipe(int index) {
             r.problems.append(QStringLiteral("Grundrezept nicht lesbar: ") + r.data.baseRecipe);
         }
     }
+    // Named already where it was read ahead.
+    if (r.intermediate.size() == r.lines.size())
+        return r;
+    r.intermediate.clear();
     r.intermediate.reserve(r.lines.size());
     for (const Rezeptur& line : r.lines) {
         auto named = m_named.constFind(line.name);

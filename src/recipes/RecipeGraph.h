@@ -77,6 +77,7 @@ private:
     struct Read {
         Recipe recipe;
         std::vector<int> grams; // what its lines add as a base recipe
+        bool baseAdded = false; // its base recipe's weights are in its lines already
     };
     static Read read(const QString& path, bool asBase, TextPool& pool);
     // Per name of a base recipe: the grams of its lines, none when it cannot be read.
