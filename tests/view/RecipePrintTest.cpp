@@ -203,3 +203,27 @@ TEST(RecipePrintName, APdfNameStaysInsideItsFolder) {
     for (const auto& [title, name] : cases)
         EXPECT_EQ(recipeprint::pdfFileName(s(title), time), s(name)) << title;
 }
+
+// Latin text is set from the face's own glyphs; any other text still comes out as written, and a
+// text is as wide when measured as when drawn.
+TEST(PrintDeviceTexts, EveryScriptComesOutAsWrittenAndMeasuresAsDrawn) {
+    TempDir dir;
+    const QString pdf = dir.file(s("texte.pdf"));
+    const QStringList texts = {s("Weizenbrötchen 12.345 kg – „Sauerteig“ × 3"), s("Хлеб ржаной"),
+                               s("Café crème"), s("Straße ẞ 1½")};
+    const std::unique_ptr<PrintDevice> device = PrintDevice::pdfFile(pdf, kA4, 300);
+    ASSERT_TRUE(device->begin(s("Texte")));
+    const printpage::Font body{50, 400};
+    printpage::Items items;
+    int y = 100;
+    for (const QString& text : texts) {
+        items.append(printpage::text(100, y, text, body));
+        y += 100;
+    }
+    // A word set right after another's measured width reads back as one word.
+    items.append(printpage::text(100, y, s("Weizen"), body));
+    items.append(printpage::text(100 + device->textWidth(s("Weizen"), body), y, s("brötchen"), body));
+    device->drawTexts(items);
+    ASSERT_TRUE(device->end());
+    EXPECT_EQ(pdftext::simplifiedLines(pdf), texts + QStringList{s("Weizenbrötchen")});
+}
