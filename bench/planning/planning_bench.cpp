@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -118,12 +119,12 @@ int main(int argc, char** argv) {
                     static_cast<long long>(files.size()));
     }
 
-    // The fastest of many rounds of each: work that reads on every core is slowed whenever this
-    // virtual machine lends a core elsewhere (then it takes up to twice as long, in a third of all
+    // The fastest of many rounds of each (61, some 0.7 s): work that reads on every core is slowed whenever
+    // this virtual machine lends a core elsewhere (then it takes up to twice as long, in a third of all
     // rounds, in phases of seconds), the single-threaded read much less, so medians measured the
     // machine's phase. The medians are reported beside it.
     const auto [computed, read] = alternatingTimesMs(
-        31,
+        61,
         [&] {
             recipes::RecipeGraph graph(catalogue);
             const planning::Day day = planning::assemble(QDate(2026, 6, 8), plan, QString(), {}, graph);
@@ -223,14 +224,18 @@ int main(int argc, char** argv) {
         QDir(printFolder + QStringLiteral("Ausdrucke")).removeRecursively();
         keep(planprint::printPlan(printout, printFolder));
     };
-    const auto [planPrint, textPrint] =
-        alternatingMedianMs(5, printThePlan, [&] { printRecipePages(textPages); });
-    const double pagePrint = medianMs(3, [&] { printRecipePages(pageCount); });
+    // The fastest rounds, as for the working out: a print is only ever slowed by the machine, and on
+    // this one a round of either side now and then takes a third longer.
+    const auto [plans, texts] = alternatingTimesMs(9, printThePlan, [&] { printRecipePages(textPages); });
+    double pagePrint = std::numeric_limits<double>::max();
+    for (int round = 0; round < 3; ++round)
+        pagePrint = std::min(pagePrint, medianMs(1, [&] { printRecipePages(pageCount); }));
     std::printf("plan: %d pages, %lld characters; as many recipe pages: %lld characters; the plan's "
                 "text: %d recipe pages\n",
                 pageCount, static_cast<long long>(planCharacters), static_cast<long long>(pageCharacters),
                 textPages);
-    printRatio("plan printed vs recipe pages of as much text", planPrint, textPrint, 1.3);
-    printReport("plan printed vs as many recipe pages", planPrint, pagePrint);
+    printRatio("plan printed vs recipe pages of as much text", plans.front(), texts.front(), 1.3);
+    printReport("the same, medians", plans[plans.size() / 2], texts[texts.size() / 2]);
+    printReport("plan printed vs as many recipe pages", plans.front(), pagePrint);
     return 0;
 }
