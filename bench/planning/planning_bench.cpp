@@ -119,10 +119,10 @@ int main(int argc, char** argv) {
                     static_cast<long long>(files.size()));
     }
 
-    // The fastest of many rounds of each (61, some 0.7 s): work that reads on every core is slowed whenever
-    // this virtual machine lends a core elsewhere (then it takes up to twice as long, in a third of all
-    // rounds, in phases of seconds), the single-threaded read much less, so medians measured the
-    // machine's phase. The medians are reported beside it.
+    // The fastest of many rounds of each (61, some 0.7 s): work that reads on every core is slowed
+    // whenever this virtual machine lends a core elsewhere (then it takes up to twice as long, in a
+    // third of all rounds, in phases of seconds), the single-threaded read much less, so medians
+    // measured the machine's phase. The medians are reported beside it.
     const auto [computed, read] = alternatingTimesMs(
         61,
         [&] {
