@@ -60,7 +60,7 @@ void AlarmMonitor::reading(const QString& device, double value) {
         limits.lower = sensors::limitValue(stored(*store, key + sensors::kMinSuffix));
         limits.upper = sensors::limitValue(stored(*store, key + sensors::kMaxSuffix));
     }
-    post(m_rules.reading(device, value, limits, Clock::current().now()));
+    post(m_rules.reading(device, value, limits, Clock::current().nowUtc()));
     // A reading is a moment too: a delay that ran out is seen now, not at the next tick.
     tick();
 }
@@ -75,7 +75,7 @@ void AlarmMonitor::tick() {
                 if (entry.first.endsWith(suffix) && entry.second.trimmed().toInt() != 0)
                     switchedOff.insert(entry.first.chopped(suffix.size()));
     }
-    post(m_rules.tick(Clock::current().now(), switchedOff));
+    post(m_rules.tick(Clock::current().nowUtc(), switchedOff));
 }
 
 void AlarmMonitor::broker(bool connected, const QDateTime& since, const QString& host) {

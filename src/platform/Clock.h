@@ -6,6 +6,9 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // The same moment in UTC: for comparing moments, which in local time asks the system for the
+    // time zone each time.
+    virtual QDateTime nowUtc() const { return now().toUTC(); }
 
     static const Clock& current();
     // Not owned; nullptr restores the system clock.
@@ -15,6 +18,7 @@ public:
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    QDateTime nowUtc() const override { return QDateTime::currentDateTimeUtc(); }
 };
 
 class FixedClock final : public Clock {
