@@ -13,15 +13,7 @@
 
 namespace planning {
 
-QString amountText(qint64 grams) {
-    // Written by hand: a plan writes thousands of them, and printf is slow at it.
-    char text[32];
-    char* end = text + sizeof text;
-    char* at = numbers::writeDecimal(end, grams < 0 ? 0 - quint64(grams) : quint64(grams), 3);
-    if (grams < 0)
-        *--at = '-';
-    return QString::fromLatin1(at, end - at);
-}
+QString amountText(qint64 grams) { return numbers::decimalText(grams, 3); }
 
 QString kgText(qint64 grams) { return amountText(grams) + QStringLiteral(" kg"); }
 

@@ -127,13 +127,15 @@ char* writeDecimal(char* end, quint64 magnitude, int decimals) {
     return at;
 }
 
-QString wholeText(qint64 value) {
-    char text[24];
-    char* at = writeDecimal(text + sizeof text, value < 0 ? 0 - quint64(value) : quint64(value), 0);
+QString decimalText(qint64 value, int decimals) {
+    char text[32];
+    char* at = writeDecimal(text + sizeof text, value < 0 ? 0 - quint64(value) : quint64(value), decimals);
     if (value < 0)
         *--at = '-';
     return QString::fromLatin1(at, text + sizeof text - at);
 }
+
+QString wholeText(qint64 value) { return decimalText(value, 0); }
 
 int readWhole(QByteArrayView text) { return readWholeOf(text); }
 

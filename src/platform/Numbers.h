@@ -19,6 +19,8 @@ std::optional<double> readNumber(QByteArrayView text);
 // A whole number as QString::number writes it, without its locale machinery: recipes and plans
 // write thousands.
 QString wholeText(qint64 value);
+// `value` in units of 10^-decimals with that many digits after a point: "-12.345" for -12345 and 3.
+QString decimalText(qint64 value, int decimals);
 // Writes `magnitude` with `decimals` digits after a point ("12.345" for 12345 and 3) backwards so
 // that it ends just before `end`; returns where it starts. 24 characters hold any.
 char* writeDecimal(char* end, quint64 magnitude, int decimals);
