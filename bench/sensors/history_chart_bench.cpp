@@ -30,14 +30,16 @@ int main(int argc, char** argv) {
                     .toUtf8());
     }
 
-    const double baseline = medianMs(7, [&] {
+    // Each figure and its baseline in turns: work beside the benchmark meets both alike.
+    const auto readAndSplit = [&] {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         const QString text = QString::fromUtf8(file.readAll());
         keep(text.split(u'\n'));
-    });
+    };
     sensors::History history;
-    const double reading = medianMs(7, [&] { history = sensors::readHistory(path); });
+    const auto [reading, baseline] = alternatingMedianMs(
+        7, [&] { history = sensors::readHistory(path); }, readAndSplit);
     printRatio("log viewer: read a year of history", reading, baseline, 4.0);
 
     ReadingsChart chart;
@@ -45,8 +47,9 @@ int main(int argc, char** argv) {
     chart.setReadings(history.readings);
     chart.setLimits({2.0, 8.0});
     QImage picture(chart.size(), QImage::Format_ARGB32_Premultiplied);
-    const double painting = medianMs(7, [&] { chart.render(&picture); });
-    printRatio("log viewer: paint a year on the chart", painting, baseline, 0.5);
+    const auto [painting, splitting] = alternatingMedianMs(
+        7, [&] { chart.render(&picture); }, readAndSplit);
+    printRatio("log viewer: paint a year on the chart", painting, splitting, 0.5);
     std::printf("   (%lld readings on %lld columns)\n", static_cast<long long>(history.readings.size()),
                 static_cast<long long>(chart.drawnColumns().size()));
 
@@ -70,12 +73,13 @@ int main(int argc, char** argv) {
         }
         file.write(block);
     }
-    const double bareRead = medianMs(5, [&] {
-        QFile file(big);
-        file.open(QIODevice::ReadOnly);
-        keep(file.readAll());
-    });
-    const double bigReading = medianMs(5, [&] { history = sensors::readHistory(big); });
+    const auto [bigReading, bareRead] = alternatingMedianMs(
+        5, [&] { history = sensors::readHistory(big); },
+        [&] {
+            QFile file(big);
+            file.open(QIODevice::ReadOnly);
+            keep(file.readAll());
+        });
     printRatio("log viewer: rows of a 50 MB history", bigReading, bareRead, 4.0);
     std::printf("   (%lld bytes, %lld days, %.0f ms)\n", static_cast<long long>(QFileInfo(big).size()),
                 static_cast<long long>(history.rows.size()), bigReading);

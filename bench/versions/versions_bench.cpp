@@ -98,10 +98,14 @@ int main() {
         names << QStringLiteral("Rezept %1 Brötchen.mlr").arg(i);
         writePlain(folder + (i % 10 == 0 ? QStringLiteral("Grund/") : QString()) + names.back(), bytes);
     }
+    // The same workspace without versions, built in turns with the one that has them: work beside
+    // the benchmark meets both alike.
+    const QString plainFolder = tmp.path() + QStringLiteral("/KW-Rezepte/Ohne/");
+    QDir().mkpath(plainFolder + QStringLiteral("Grund"));
+    for (int i = 0; i < 10000; ++i)
+        writePlain(plainFolder + (i % 10 == 0 ? QStringLiteral("Grund/") : QString()) + names[i], bytes);
     const QByteArray base = QFile::encodeName(folder + QStringLiteral("Grund"));
     const QByteArray main = QFile::encodeName(folder);
-    Catalogue catalogue;
-    const double alone = medianMs(15, [&] { catalogue.build(folder); });
 
     const QString sample = tmp.path() + QStringLiteral("/version.mlr");
     writePlain(sample, bytes);
@@ -116,8 +120,12 @@ int main() {
                 writePlain(version, bytes);
         }
     }
+    ::sync();
+    Catalogue catalogue;
+    Catalogue plainCatalogue;
+    const auto [build, alone] = alternatingMedianMs(
+        15, [&] { catalogue.build(folder); }, [&] { plainCatalogue.build(plainFolder); });
     const double bare = medianMs(15, [&] { keep(listBare(base.constData()) + listBare(main.constData())); });
-    const double build = medianMs(15, [&] { catalogue.build(folder); });
     if (catalogue.recipeCount() != 10000)
         std::printf("catalogue lists %d recipes instead of 10000\n", catalogue.recipeCount());
     printRatio("catalogue of 10,000 with 20 versions each", build, alone, 1.2);
